@@ -1,0 +1,76 @@
+#pragma once
+
+// The operating system's file layer, as the order files need it. One
+// implementation per platform (file_layer_posix.cpp, file_layer_win32.cpp);
+// paths are UTF-8 text everywhere.
+//
+// Sharing follows the Windows rule for order files: any number of readers
+// may hold a file together, a writer holds it alone. An open that meets the
+// other side fails with ErrorCode::kSharingViolation; nobody waits.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nivara::exchange {
+
+enum class PathKind { kMissing, kFile, kFolder };
+
+// What is at `path`. Anything the system cannot tell, an unreachable folder
+// included, counts as missing. Never fails.
+PathKind ProbePath(const std::string& path) noexcept;
+
+// The process's current directory as the system names it (absolute).
+// Throws FileError when the system cannot name it.
+std::string CurrentDirectory();
+
+// Creates one folder. Throws FileError, with kAlreadyExists when something
+// is there already.
+void CreateFolder(const std::string& path);
+
+// The separator that the platform puts between folder names.
+extern const char* const kPathSeparator;
+
+// An existing file opened for reading; other readers are let in, writers are not.
+class SharedReadFile {
+public:
+    // Throws FileError: missing file or folder, no access, a writer holds it.
+    explicit SharedReadFile(const std::string& path);
+    ~SharedReadFile();
+    SharedReadFile(const SharedReadFile&) = delete;
+    SharedReadFile& operator=(const SharedReadFile&) = delete;
+
+    // Reads up to `size` bytes; returns 0 at the end of the file. Throws FileError.
+    std::size_t Read(char* buffer, std::size_t size);
+
+    // Closes the file, reporting what the system says. The destructor closes
+    // a file not closed yet and swallows that report.
+    void Close();
+
+private:
+    std::intptr_t handle_;
+};
+
+// A file created, or emptied when it exists, for writing; it is held alone
+// from the open on, so no reader sees it half written.
+class ExclusiveWriteFile {
+public:
+    // Throws FileError: missing folder, no access, a reader or writer holds it.
+    explicit ExclusiveWriteFile(const std::string& path);
+    ~ExclusiveWriteFile();
+    ExclusiveWriteFile(const ExclusiveWriteFile&) = delete;
+    ExclusiveWriteFile& operator=(const ExclusiveWriteFile&) = delete;
+
+    // Writes all of `bytes`. Throws FileError (a full disk among others).
+    void Write(std::string_view bytes);
+
+    // As SharedReadFile::Close; on a network folder a failed write often
+    // shows up only here.
+    void Close();
+
+private:
+    std::intptr_t handle_;
+};
+
+}  // namespace nivara::exchange

@@ -1,0 +1,233 @@
+// The file layer on POSIX systems.
+//
+// Windows share modes are emulated with open file description locks on the
+// whole file: a reader holds a shared lock, the writer an exclusive one, and
+// an open that finds the lock busy fails as a sharing violation. The writer
+// empties the file only once its lock is held, so no reader can see a file
+// truncated or half written. The locks are advisory: they bind the programs
+// of this system, which is all the order files need.
+//
+// errno becomes a Windows-style code:
+//   ENOENT                         2   file missing (3 when its folder is missing)
+//   ENOTDIR, ENAMETOOLONG, ELOOP   3   a folder on the way is missing or is a file
+//   EMFILE, ENFILE                 4   too many open files
+//   EACCES, EPERM, EROFS, EISDIR   5   no access; read-only; a folder in place of a file
+//   lock busy (EAGAIN, EACCES)     32  sharing violation
+//   ESTALE, ENOTCONN, ETIMEDOUT,   59  the network folder went away
+//   EHOSTDOWN, ENETDOWN, ...
+//   ENOSPC, EDQUOT, EFBIG          112 disk full
+//   EEXIST                         183 already exists
+//   EIO                            1117 device input/output error
+//   anything else                  31  general failure
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "file_error.h"
+#include "file_layer.h"
+
+namespace nivara::exchange {
+
+const char* const kPathSeparator = "/";
+
+namespace {
+
+int CodeFor(int error) {
+    switch (error) {
+        case ENOENT:
+            return ErrorCode::kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return ErrorCode::kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return ErrorCode::kTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return ErrorCode::kAccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return ErrorCode::kDiskFull;
+        case EEXIST:
+            return ErrorCode::kAlreadyExists;
+        case EIO:
+            return ErrorCode::kIoDevice;
+        case ESTALE:
+        case ENOTCONN:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case ECONNRESET:
+            return ErrorCode::kNetworkError;
+        default:
+            return ErrorCode::kGeneralFailure;
+    }
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Windows tells a missing file (2) from a missing folder (3); ENOENT does not.
+[[noreturn]] void ThrowOpenFailure(int error, const std::string& path) {
+    if (error == ENOENT && !IsFolder(ParentOf(path))) {
+        throw FileError(ErrorCode::kPathNotFound);
+    }
+    throw FileError(CodeFor(error));
+}
+
+// Takes a lock on the whole file without waiting; false with errno set when
+// the lock is busy or refused.
+bool LockWholeFile(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+#ifdef F_OFD_SETLK
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+        return true;
+    }
+    if (errno != EINVAL) {
+        return false;
+    }
+    lock.l_pid = 0;  // kernels without OFD locks: fall back to process locks
+#endif
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Opens `path` and takes the lock that stands for its share mode. Only a
+// regular file will do: anything else fails as access denied, and is never
+// read or written, so a stray pipe or device cannot stall a program.
+int OpenLocked(const std::string& path, int flags, short lockType) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        ThrowOpenFailure(errno, path);
+    }
+    int failure = 0;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        failure = CodeFor(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        failure = ErrorCode::kAccessDenied;
+    } else if (!LockWholeFile(fd, lockType)) {
+        failure = (errno == EAGAIN || errno == EACCES) ? ErrorCode::kSharingViolation : CodeFor(errno);
+    }
+    if (failure != 0) {
+        ::close(fd);
+        throw FileError(failure);
+    }
+    return fd;
+}
+
+void CloseReporting(std::intptr_t& handle) {
+    const int fd = static_cast<int>(handle);
+    handle = -1;
+    // The descriptor is gone after close() whatever it returns; never retry.
+    if (::close(fd) != 0) {
+        throw FileError(CodeFor(errno));
+    }
+}
+
+void CloseQuietly(std::intptr_t handle) {
+    if (handle >= 0) {
+        ::close(static_cast<int>(handle));
+    }
+}
+
+}  // namespace
+
+PathKind ProbePath(const std::string& path) noexcept {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return PathKind::kMissing;
+    }
+    return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            throw FileError(CodeFor(errno));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+void CreateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        throw FileError(errno == ENOENT ? ErrorCode::kPathNotFound : CodeFor(errno));
+    }
+}
+
+SharedReadFile::SharedReadFile(const std::string& path) : handle_(OpenLocked(path, O_RDONLY, F_RDLCK)) {}
+
+SharedReadFile::~SharedReadFile() { CloseQuietly(handle_); }
+
+std::size_t SharedReadFile::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(static_cast<int>(handle_), buffer, size);
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            throw FileError(CodeFor(errno));
+        }
+    }
+}
+
+void SharedReadFile::Close() { CloseReporting(handle_); }
+
+ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path)
+    // O_CREAT without O_TRUNC: the file is emptied only once the lock is held.
+    : handle_(OpenLocked(path, O_WRONLY | O_CREAT, F_WRLCK)) {
+    if (::ftruncate(static_cast<int>(handle_), 0) != 0) {
+        const int error = errno;
+        CloseQuietly(handle_);
+        throw FileError(CodeFor(error));
+    }
+}
+
+ExclusiveWriteFile::~ExclusiveWriteFile() { CloseQuietly(handle_); }
+
+void ExclusiveWriteFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(CodeFor(errno));
+        }
+        if (count == 0) {
+            throw FileError(ErrorCode::kDiskFull);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void ExclusiveWriteFile::Close() { CloseReporting(handle_); }
+
+}  // namespace nivara::exchange

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Nivara's build, tests and demo need, the
+# ones missing only. Usage: scripts/install-deps.sh [group ...]
+# Groups: build (compile the programs), test (the suites and the demo),
+# extra (benchmarks, fuzzing, packaging). No group: all of them.
+set -euo pipefail
+
+declare -A groups=(
+    [build]="cmake g++ make pkg-config qt6-base-dev libgtest-dev"
+    [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+            fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc"
+    [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev desktop-file-utils"
+)
+
+wanted=()
+for group in "${@:-build test extra}"; do
+    for g in $group; do
+        [[ -n "${groups[$g]+set}" ]] || { echo "install-deps: unknown group '$g'" >&2; exit 2; }
+        wanted+=(${groups[$g]})
+    done
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q)
+"${apt_get[@]}" update
+"${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"

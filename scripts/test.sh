@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole test suite, from a fresh Debian 12 machine: installs what is
+# missing, then configures, builds (warnings as errors) and runs every test,
+# once in the plain build and once under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+for preset in ci sanitize; do
+    echo "=== $preset build"
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    echo "=== $preset tests"
+    ctest --preset "$preset" -j "$jobs"
+done

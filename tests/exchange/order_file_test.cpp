@@ -1,0 +1,139 @@
+#include "order_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_layer.h"
+#include "temp_work_dir.h"
+#include "child_process.h"
+
+namespace nivara::exchange {
+namespace {
+
+using testing::TempWorkDir;
+
+int CodeOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const FileError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+TEST(OrderPathFor, ConcatenatesWithoutTouchingSeparators) {
+    EXPECT_EQ(OrderPathFor("/srv/room", 0), "/srv/room/data/order0.ini");
+    EXPECT_EQ(OrderPathFor("/srv/room", 7), "/srv/room/data/order7.ini");
+    EXPECT_EQ(OrderPathFor("/srv/room", 20), "/srv/room/data/order20.ini");
+    EXPECT_EQ(OrderPathFor("/", 3), "//data/order3.ini");
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::string line;
+};
+
+TEST(ReadOrderLine, FollowsTheLineRules) {
+    const LineCase cases[] = {
+        {"line feed alone", "on\n", "on"},
+        {"carriage return and line feed", "on\r\n", "on"},
+        {"no line end", "on", "on"},
+        {"carriage return inside the line", "o\rn\n", "on"},
+        {"empty file", "", ""},
+        {"empty line", "\r\n", ""},
+        {"0x1A before the line feed", "o\x1An\r\n", "o"},
+        {"0x1A first", "\x1A" "on\r\n", ""},
+        {"further lines are not read", "on\r\noff\r\nshutdown\r\n", "on"},
+        {"trailing space kept", "on \r\n", "on "},
+        {"upper case kept", "ON\r\n", "ON"},
+        {"two words", "window on\r\n", "window on"},
+        {"bytes above 0x7F", "\x83\x6A\x83\x6F\x83\x89\xFF\r\n", "\x83\x6A\x83\x6F\x83\x89\xFF"},
+        {"NUL bytes", std::string("o\0n\n", 4), std::string("o\0n", 3)},
+        {"a long line", std::string(100000, 'x') + "\r\nnext", std::string(100000, 'x')},
+    };
+    TempWorkDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / "order.ini";
+        TempWorkDir::WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadOrderLine(path), c.line);
+    }
+}
+
+TEST(WriteOrderLine, WritesTheWordAndCrLfOverAnyOldContent) {
+    TempWorkDir dir;
+    const auto path = dir / "order.ini";
+    WriteOrderLine(path, "shutdown");
+    EXPECT_EQ(TempWorkDir::ReadBytes(path), "shutdown\r\n");
+    WriteOrderLine(path, "on");
+    EXPECT_EQ(TempWorkDir::ReadBytes(path), "on\r\n");
+    EXPECT_EQ(ReadOrderLine(path), "on");
+}
+
+TEST(OrderFileErrors, CarryWindowsCodes) {
+    TempWorkDir dir;
+    dir.MakeDataFolder();
+    TempWorkDir::WriteBytes(dir / "plainfile", "x");
+    std::filesystem::create_directory(dir / "data/order5.ini");
+    const std::string tooLong = dir.path() + "/" + std::string(kMaxPathCharacters, 'a');
+
+    struct ErrorCase {
+        const char* name;
+        std::function<void()> operation;
+        int code;
+    };
+    const ErrorCase cases[] = {
+        {"read, data folder missing", [&] { ReadOrderLine(dir / "missing/order0.ini"); }, 3},
+        {"write, data folder missing", [&] { WriteOrderLine(dir / "missing/order0.ini", "on"); }, 3},
+        {"read, file missing", [&] { ReadOrderLine(dir / "data/order0.ini"); }, 2},
+        {"read, a path component is a file", [&] { ReadOrderLine(dir / "plainfile/order0.ini"); }, 3},
+        {"write, a path component is a file", [&] { WriteOrderLine(dir / "plainfile/order0.ini", "on"); }, 3},
+        {"read, a folder in place of the file", [&] { ReadOrderLine(dir / "data/order5.ini"); }, 5},
+        {"write, a folder in place of the file", [&] { WriteOrderLine(dir / "data/order5.ini", "on"); }, 5},
+        {"read, path too long", [&] { ReadOrderLine(tooLong); }, 3},
+        {"write, path too long", [&] { WriteOrderLine(tooLong, "on"); }, 3},
+        {"create the folder twice", [&] { CreateFolder(dir / "data"); }, 183},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeOf(c.operation), c.code);
+    }
+    EXPECT_FALSE(std::filesystem::exists(tooLong.substr(0, kMaxPathCharacters))) << "a too long path was cut short";
+}
+
+TEST(OrderFileErrors, ReadOnlyFileRefusesTheWriterWithAccessDenied) {
+    TempWorkDir dir;
+    dir.WriteOrders(0, 0, "off\r\n");
+    const auto path = OrderPathFor(dir.path(), 0);
+    ::chmod(path.c_str(), 0444);
+    const int code = testing::RunUnprivileged([&] { return CodeOf([&] { WriteOrderLine(path, "on"); }); });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(TempWorkDir::ReadBytes(path), "off\r\n");
+}
+
+TEST(WorkDir, IsTheAbsoluteCurrentDirectory) {
+    TempWorkDir dir;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const auto captured = CaptureWorkDir();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(std::filesystem::canonical(captured), std::filesystem::canonical(dir.path()));
+    EXPECT_EQ(captured.front(), '/');
+}
+
+TEST(ProbePath, TellsFilesFromFoldersAndMissingPaths) {
+    TempWorkDir dir;
+    TempWorkDir::WriteBytes(dir / "file", "");
+    EXPECT_EQ(ProbePath(dir / "file"), PathKind::kFile);
+    EXPECT_EQ(ProbePath(dir.path()), PathKind::kFolder);
+    EXPECT_EQ(ProbePath(dir / "nothing"), PathKind::kMissing);
+    EXPECT_EQ(ProbePath(dir / "file/below"), PathKind::kMissing);
+}
+
+}  // namespace
+}  // namespace nivara::exchange
