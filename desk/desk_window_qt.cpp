@@ -96,7 +96,8 @@ QPushButton* TForm1::AddButton(const char* name, const QString& caption, QRect g
 }
 
 void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] { RunReportingFailure([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { RunReportingFailure([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::FormCreate() {

@@ -7,16 +7,16 @@ namespace nivara::exchange {
 // Windows-style error codes. Every platform reports file failures with these,
 // so that the console's messages read the same everywhere.
 namespace ErrorCode {
-constexpr int kFileNotFound = 2;        // the folder exists, the file does not
-constexpr int kPathNotFound = 3;        // a folder on the way is missing or is a file; path too long
+constexpr int kFileNotFound = 2;  // the folder exists, the file does not
+constexpr int kPathNotFound = 3;  // a folder on the way is missing or is a file; path too long
 constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;        // no right, read-only file or file system, a folder in place of a file
-constexpr int kSharingViolation = 32;   // another process holds the file in a mode that excludes ours
-constexpr int kNetworkError = 59;       // the connection to a network folder broke or went stale
-constexpr int kDiskFull = 112;          // no space left, quota exceeded, file too large
-constexpr int kAlreadyExists = 183;     // creating a folder that is already there
-constexpr int kIoDevice = 1117;         // the device reported an input/output error
-constexpr int kGeneralFailure = 31;     // any other refusal of the file layer
+constexpr int kAccessDenied = 5;       // no right, read-only file or file system, a folder in place of a file
+constexpr int kSharingViolation = 32;  // another process holds the file in a mode that excludes ours
+constexpr int kNetworkError = 59;      // the connection to a network folder broke or went stale
+constexpr int kDiskFull = 112;         // no space left, quota exceeded, file too large
+constexpr int kAlreadyExists = 183;    // creating a folder that is already there
+constexpr int kIoDevice = 1117;        // the device reported an input/output error
+constexpr int kGeneralFailure = 31;    // any other refusal of the file layer
 }  // namespace ErrorCode
 
 // A refused file operation. `code()` is one of ErrorCode's values, or on

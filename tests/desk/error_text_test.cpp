@@ -36,9 +36,8 @@ TEST(ErrorReportText, AddsAFullStopOnlyAfterACharacterAbove) {
         const char* report;
     };
     const Case cases[] = {
-        {"", ""},          {"a", "a."},         {"9", "9."},         {"-", "-"},
-        {".", "."},        {"/", "/."},         {"done)", "done)"},  {"ない", "ない."},
-        {"終了。", "終了。."}, {"é", "é."},        {"😀", "😀."},
+        {"", ""},           {"a", "a."},       {"9", "9."},           {"-", "-"},  {".", "."},  {"/", "/."},
+        {"done)", "done)"}, {"ない", "ない."}, {"終了。", "終了。."}, {"é", "é."}, {"😀", "😀."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

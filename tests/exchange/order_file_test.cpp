@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "child_process.h"
 #include "file_layer.h"
 #include "temp_work_dir.h"
-#include "child_process.h"
 
 namespace nivara::exchange {
 namespace {
@@ -47,7 +47,10 @@ TEST(ReadOrderLine, FollowsTheLineRules) {
         {"empty file", "", ""},
         {"empty line", "\r\n", ""},
         {"0x1A before the line feed", "o\x1An\r\n", "o"},
-        {"0x1A first", "\x1A" "on\r\n", ""},
+        {"0x1A first",
+         "\x1A"
+         "on\r\n",
+         ""},
         {"further lines are not read", "on\r\noff\r\nshutdown\r\n", "on"},
         {"trailing space kept", "on \r\n", "on "},
         {"upper case kept", "ON\r\n", "ON"},

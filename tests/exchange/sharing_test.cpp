@@ -141,7 +141,8 @@ TEST(SharingStress, ReadersSeeWholeWordsOrSharingViolations) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: writer met another error, 20: torn line, 21: reader met another error";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10: writer met another error, 20: torn line, 21: reader met another error";
     }
 }
 

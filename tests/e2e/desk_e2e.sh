@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# NivaraDesk end to end, with a real NivaraSeat: the console on one X server,
+# the seat on another, as it would be another machine, both in one folder.
+# Usage: desk_e2e.sh NIVARA_DESK NIVARA_SEAT
+source "$(dirname "$0")/lib.sh"
+DESK=$1
+SEAT=$2
+
+room=$E2E_TMP/room
+mkdir -p "$room"
+
+e2e_start_display 1024x768
+e2e_start_desktop
+seat_display=$E2E_DISPLAY
+e2e_start_display 800x600
+e2e_spawn openbox --sm-disable
+wait_until 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+desk_display=$E2E_DISPLAY
+
+start_seat() {
+    (cd "$room" && DISPLAY=$seat_display exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
+    seat_pid=$!
+    E2E_PIDS+=("$seat_pid")
+}
+
+start_desk() {
+    (cd "$1" && DISPLAY=$desk_display exec "$DESK") >>"$E2E_TMP/desk.log" 2>&1 &
+    desk_pid=$!
+    E2E_PIDS+=("$desk_pid")
+}
+
+seat_locked() {
+    local window
+    window=$(DISPLAY=$seat_display xdotool search --all --pid "$seat_pid" --name '^Form1$' | head -n 1) &&
+        [[ -n $window ]] && DISPLAY=$seat_display mapped "$window"
+}
+
+seat_released() {
+    ! seat_locked
+}
+
+console_window() {
+    xdotool search --all --pid "$desk_pid" --name '^ニバラ　制御プログラム$' | head -n 1 | grep .
+}
+
+console_mapped() {
+    local window
+    window=$(console_window) && mapped "$window"
+}
+
+# box_window TITLE: a mapped message box of the console.
+box_window() {
+    local window
+    for window in $(xdotool search --all --pid "$desk_pid" --name "^$1\$"); do
+        mapped "$window" && echo "$window" && return 0
+    done
+    return 1
+}
+
+# click_button Y: clicks the console's button whose top is Y in the client area.
+click_button() {
+    local x y
+    read -r x y _ < <(geometry "$(console_window)")
+    xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
+}
+
+# all_files WORD: every one of the 21 order files holds WORD and CR LF.
+all_files() {
+    local n
+    for n in $(seq 0 20); do
+        [[ $(od -An -c "$room/data/order$n.ini" | tr -d ' \n') == "$1\r\n" ]] || return 1
+    done
+}
+
+note "the console releases every seat before its window shows"
+write_orders "$room" on
+start_seat
+wait_until 5 seat_locked || fail "the seat did not lock on the old orders"
+start_desk "$room"
+wait_until 10 console_mapped || fail "the console window did not show"
+all_files off || fail "the files did not all hold off when the window showed"
+wait_until 3 seat_released || fail "the seat was not released by the console's start"
+import -window root "$E2E_TMP/console.png"
+
+note "ニバラにする locks the seat; 解除 releases it"
+click_button 8
+all_files on || fail "the lock button did not write on"
+wait_until 3 seat_locked || fail "the seat did not lock"
+click_button 56
+all_files off || fail "the release button did not write off"
+wait_until 3 seat_released || fail "the seat was not released"
+
+note "生徒機プログラムを終了: No changes nothing, Yes ends the seat"
+click_button 104
+wait_until 5 box_window 確認 || fail "no question box"
+import -window root "$E2E_TMP/question.png"
+xdotool windowactivate --sync "$(box_window 確認)" key alt+n
+wait_until 3 eval '! box_window 確認' || fail "the question box stayed after No"
+all_files off || fail "No changed the files"
+kill -0 "$seat_pid" || fail "the seat ended after No"
+click_button 104
+wait_until 5 box_window 確認 || fail "no question box the second time"
+xdotool windowactivate --sync "$(box_window 確認)" key Return
+wait_until 3 all_files shutdown || fail "Yes did not write shutdown"
+wait_until 3 process_gone "$seat_pid" || fail "the seat did not end on shutdown"
+wait "$seat_pid" || fail "the seat ended with exit code $?"
+
+note "closing the console writes off"
+xdotool windowactivate --sync "$(console_window)" key alt+F4
+wait_until 5 process_gone "$desk_pid" || fail "the console did not close"
+wait "$desk_pid" || fail "the console ended with exit code $?"
+all_files off || fail "closing did not write off"
+
+note "a data folder that cannot be created: the error box, then the window"
+broken=$E2E_TMP/broken
+mkdir -p "$broken"
+echo "not a folder" >"$broken/data"
+start_desk "$broken"
+wait_until 10 box_window ニバラ制御 || fail "no error box"
+console_mapped && fail "the window showed before the error box was dismissed"
+import -window root "$E2E_TMP/error.png"
+xdotool windowactivate --sync "$(box_window ニバラ制御)" key Return
+wait_until 5 console_mapped || fail "the window did not open after the error"
+
+if [[ -n ${E2E_SHOTS:-} ]]; then
+    cp "$E2E_TMP"/{console,question,error}.png "$E2E_SHOTS/"
+fi
+echo "PASS: console end to end"
