@@ -13,20 +13,19 @@ e2e_start_display 1024x768
 e2e_start_desktop
 seat_display=$E2E_DISPLAY
 e2e_start_display 800x600
-e2e_spawn openbox --sm-disable
-wait_until 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+x11_start_window_manager || fail "openbox did not start"
 desk_display=$E2E_DISPLAY
 
 start_seat() {
     (cd "$room" && DISPLAY=$seat_display exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
     seat_pid=$!
-    E2E_PIDS+=("$seat_pid")
+    X11_PIDS+=("$seat_pid")
 }
 
 start_desk() {
     (cd "$1" && DISPLAY=$desk_display exec "$DESK") >>"$E2E_TMP/desk.log" 2>&1 &
     desk_pid=$!
-    E2E_PIDS+=("$desk_pid")
+    X11_PIDS+=("$desk_pid")
 }
 
 seat_locked() {
@@ -50,11 +49,7 @@ console_mapped() {
 
 # box_window TITLE: a mapped message box of the console.
 box_window() {
-    local window
-    for window in $(xdotool search --all --pid "$desk_pid" --name "^$1\$"); do
-        mapped "$window" && echo "$window" && return 0
-    done
-    return 1
+    mapped_window "$desk_pid" "$1"
 }
 
 # click_button Y: clicks the console's button whose top is Y in the client area.

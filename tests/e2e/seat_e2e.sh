@@ -15,7 +15,7 @@ mkdir -p "$room"
 start_seat() {
     (cd "$room" && exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
     seat_pid=$!
-    E2E_PIDS+=("$seat_pid")
+    X11_PIDS+=("$seat_pid")
 }
 
 tray_icon() {
@@ -70,7 +70,7 @@ import -window root "$E2E_TMP/locked.png"
 [[ -n ${E2E_SHOTS:-} ]] && cp "$E2E_TMP/locked.png" "$E2E_SHOTS/seat-locked.png"
 
 note "a normal window raised after the lock stays below it"
-e2e_spawn xlogo -geometry 300x300+200+200
+x11_spawn xlogo -geometry 300x300+200+200
 wait_until 5 xdotool search --sync --onlyvisible --class xlogo || fail "xlogo did not start"
 xdotool search --onlyvisible --class xlogo windowactivate windowraise 2>/dev/null || true
 sleep 1.2
@@ -92,8 +92,9 @@ rm -rf "$room/data"
 wait_until 3 lock_window_unmapped || fail "still locked without a data folder"
 
 note "the tray host restarts: the icon comes back"
-kill "$E2E_TRAY_PID"
-wait "$E2E_TRAY_PID" 2>/dev/null || true
+tray_pid=$X11_TRAY_PID
+kill "$tray_pid"
+wait "$tray_pid" 2>/dev/null || true
 e2e_start_tray
 wait_until 10 tray_icon || fail "the icon did not come back to the new tray host"
 

@@ -1,0 +1,124 @@
+# X11 session helpers shared by the run command and the end-to-end tests:
+# sourced, not run. Each caller starts its own X servers on display numbers
+# that nobody else is likely to use, with a real window manager (openbox)
+# and a real tray host (trayer), and stops exactly the processes it started.
+
+X11_PIDS=()
+X11_TMP=$(mktemp -d "${TMPDIR:-/tmp}/nivara-x11.XXXXXX")
+
+x11_cleanup() {
+    local pid
+    for pid in "${X11_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${X11_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$X11_TMP"
+}
+
+# Starts a background process and remembers it for the cleanup.
+x11_spawn() {
+    "$@" &
+    X11_PIDS+=($!)
+}
+
+# wait_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# x11_start_display [WIDTHxHEIGHT]: a fresh X server; sets DISPLAY and
+# X11_DISPLAY to it (several can be started; the last one is DISPLAY).
+x11_start_display() {
+    local size=${1:-1024x768} number pid
+    for _ in $(seq 40); do
+        number=$((200 + RANDOM % 700))
+        [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >"$X11_TMP/xvfb-$number.log" 2>&1 &
+        pid=$!
+        if wait_until 10 xdpyinfo -display ":$number"; then
+            X11_PIDS+=("$pid")
+            export DISPLAY=":$number"
+            X11_DISPLAY=":$number"
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+    done
+    echo "no X server could be started" >&2
+    return 1
+}
+
+# Openbox names itself on the root window before it manages anything; a
+# window mapped in between is never managed, nor shown. _NET_CLIENT_LIST
+# appears once it has finished starting.
+x11_start_window_manager() {
+    x11_spawn openbox --sm-disable 2>/dev/null
+    wait_until 10 root_has _NET_CLIENT_LIST
+}
+
+# root_has PROPERTY: the root window carries PROPERTY (xprop itself exits 0 either way).
+root_has() {
+    xprop -root "$1" | grep -q "^$1("
+}
+
+# The tray host, bottom right; X11_TRAY_PID is its process.
+x11_start_tray() {
+    x11_spawn trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
+        --transparent false --tint 0x303030 --SetDockType true
+    X11_TRAY_PID=$!
+    wait_until 10 tray_window
+}
+
+# The window manager, a coloured desktop and the tray host on the current
+# display: a lock window is seen black on it, a released seat blue.
+x11_start_desktop() {
+    x11_start_window_manager && xsetroot -solid '#3a6ea5' && x11_start_tray
+}
+
+tray_window() {
+    xdotool search --classname '^panel$' | head -n 1 | grep .
+}
+
+# mapped WINDOW: the window is viewable.
+mapped() {
+    xwininfo -id "$1" | grep -q 'Map State: IsViewable'
+}
+
+unmapped() {
+    ! mapped "$1"
+}
+
+# geometry WINDOW: "X Y WIDTH HEIGHT" of the window, in root coordinates.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
+}
+
+# has_geometry WINDOW "X Y WIDTH HEIGHT"
+has_geometry() {
+    [[ $(geometry "$1") == "$2" ]]
+}
+
+screen_size() {
+    xdpyinfo | awk '/dimensions:/ {split($2, s, "x"); print s[1], s[2]}'
+}
+
+process_gone() {
+    ! kill -0 "$1" 2>/dev/null
+}
+
+# mapped_window PID TITLE: the first viewable window of process PID whose
+# title is TITLE.
+mapped_window() {
+    local window
+    for window in $(xdotool search --all --pid "$1" --name "^$2\$"); do
+        mapped "$window" && echo "$window" && return 0
+    done
+    return 1
+}
