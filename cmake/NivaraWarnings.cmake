@@ -9,3 +9,7 @@ if(NIVARA_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(nivara_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(NIVARA_FUZZ)
+    # Coverage for libFuzzer in every target; the fuzz targets add the driver.
+    target_compile_options(nivara_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

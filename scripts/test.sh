@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite, from a fresh Debian 12 machine: installs what is
 # missing, then configures, builds (warnings as errors) and runs every test,
-# once in the plain build and once under AddressSanitizer and UBSan.
+# once in the plain build and once under AddressSanitizer and UBSan, then
+# fuzzes the order-file reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,8 @@ for preset in ci sanitize; do
     echo "=== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== fuzz (libFuzzer, ASan + UBSan, bounded in time)"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs" --target order_line_fuzz
+ctest --preset fuzz

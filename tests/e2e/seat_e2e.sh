@@ -85,11 +85,15 @@ note "off: hidden"
 write_orders "$room" off
 wait_until 3 lock_window_unmapped || fail "still shown after off"
 
-note "the data folder removed while locked: hidden at the next poll"
+note "the data folder removed while locked: hidden at the next poll; recreated: locked again"
 write_orders "$room" on
 wait_until 3 lock_window_mapped || fail "not locked again"
 rm -rf "$room/data"
 wait_until 3 lock_window_unmapped || fail "still locked without a data folder"
+write_orders "$room" on
+wait_until 3 lock_window_mapped || fail "not locked once the folder came back"
+write_orders "$room" off
+wait_until 3 lock_window_unmapped || fail "still locked after off"
 
 note "the tray host restarts: the icon comes back"
 tray_pid=$X11_TRAY_PID
