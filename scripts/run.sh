@@ -36,6 +36,7 @@ if [[ -z ${NIVARA_BIN_DIR:-} ]]; then
     cmake --build --preset default -j "$(nproc)" --target NivaraSeat NivaraDesk >/dev/null
     NIVARA_BIN_DIR=$project/build/default
 fi
+NIVARA_BIN_DIR=$(cd "$NIVARA_BIN_DIR" && pwd)
 desk=$NIVARA_BIN_DIR/desk/NivaraDesk
 seat=$NIVARA_BIN_DIR/seat/NivaraSeat
 
