@@ -37,7 +37,8 @@ void WriteAll(const std::string& room, const char* word) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // offscreen has no tray, no raise
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString&) {});  // offscreen has no tray, no raise
     QApplication application(argc, argv);
     const auto room = std::filesystem::temp_directory_path() / "nivara-soak";
     std::filesystem::create_directories(room / "data");

@@ -150,7 +150,7 @@ TEST(Faults, OddOrderFilesHideTheWindow) {
         byte = static_cast<char>(random());
     }
     const std::string cases[] = {garbage, std::string(16 << 20, 'o') + "n\r\n", "\x1A", "\r\r\r\n",
-                                std::string("on\0\r\n", 5)};
+                                 std::string("on\0\r\n", 5)};
     for (const auto& bytes : cases) {
         dir.WriteOrders(0, 20, bytes);
         EXPECT_EQ(seat::PollOrder(), seat::OrderAction::HideWindow);
