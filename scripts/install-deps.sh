@@ -2,7 +2,8 @@
 # Installs the Debian packages that Nivara's build, tests and demo need, the
 # ones missing only. Usage: scripts/install-deps.sh [group ...]
 # Groups: build (compile the programs), test (the suites and the demo),
-# extra (benchmarks, fuzzing, packaging). No group: all of them.
+# extra (benchmarks, fuzzing, packaging), windows (the cross build and Wine).
+# No group: all of them.
 set -euo pipefail
 
 declare -A groups=(
@@ -10,10 +11,11 @@ declare -A groups=(
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc"
     [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev desktop-file-utils"
+    [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils"
 )
 
 wanted=()
-for group in "${@:-build test extra}"; do
+for group in "${@:-build test extra windows}"; do
     for g in $group; do
         [[ -n "${groups[$g]+set}" ]] || { echo "install-deps: unknown group '$g'" >&2; exit 2; }
         wanted+=(${groups[$g]})

@@ -2,7 +2,8 @@
 # The whole test suite, from a fresh Debian 12 machine: installs what is
 # missing, then configures, builds (warnings as errors) and runs every test,
 # once in the plain build and once under AddressSanitizer and UBSan, then
-# fuzzes the order-file reader for a bounded time.
+# cross-builds for Windows and runs the same suites under Wine, and fuzzes the
+# order-file reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,16 @@ for preset in ci sanitize; do
     echo "=== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== windows: MinGW-w64 cross build, tests under Wine"
+scripts/install-deps.sh windows
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+source scripts/wine-session.sh
+trap wine_stop EXIT
+wine_start
+ctest --preset windows -j "$jobs" </dev/null
+wine_stop
 
 echo "=== fuzz (libFuzzer, ASan + UBSan, bounded in time)"
 cmake --preset fuzz

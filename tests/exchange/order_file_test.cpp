@@ -1,14 +1,13 @@
 #include "order_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "child_process.h"
 #include "file_layer.h"
+#include "platform_support.h"
 #include "temp_work_dir.h"
 
 namespace nivara::exchange {
@@ -26,10 +25,12 @@ int CodeOf(const std::function<void()>& operation) {
 }
 
 TEST(OrderPathFor, ConcatenatesWithoutTouchingSeparators) {
-    EXPECT_EQ(OrderPathFor("/srv/room", 0), "/srv/room/data/order0.ini");
-    EXPECT_EQ(OrderPathFor("/srv/room", 7), "/srv/room/data/order7.ini");
-    EXPECT_EQ(OrderPathFor("/srv/room", 20), "/srv/room/data/order20.ini");
-    EXPECT_EQ(OrderPathFor("/", 3), "//data/order3.ini");
+    const std::string s = kPathSeparator;
+    EXPECT_EQ(OrderPathFor("room", 0), "room" + s + "data" + s + "order0.ini");
+    EXPECT_EQ(OrderPathFor("room", 7), "room" + s + "data" + s + "order7.ini");
+    EXPECT_EQ(OrderPathFor("room", 20), "room" + s + "data" + s + "order20.ini");
+    const std::string root = s == "/" ? "/" : "C:\\";
+    EXPECT_EQ(OrderPathFor(root, 3), root + s + "data" + s + "order3.ini") << "a root keeps its separator";
 }
 
 struct LineCase {
@@ -113,8 +114,8 @@ TEST(OrderFileErrors, ReadOnlyFileRefusesTheWriterWithAccessDenied) {
     TempWorkDir dir;
     dir.WriteOrders(0, 0, "off\r\n");
     const auto path = OrderPathFor(dir.path(), 0);
-    ::chmod(path.c_str(), 0444);
-    const int code = testing::RunUnprivileged([&] { return CodeOf([&] { WriteOrderLine(path, "on"); }); });
+    testing::MakeReadOnly(path);
+    const int code = testing::RunWherePermissionsApply([&] { return CodeOf([&] { WriteOrderLine(path, "on"); }); });
     EXPECT_EQ(code, 5);
     EXPECT_EQ(TempWorkDir::ReadBytes(path), "off\r\n");
 }
@@ -126,7 +127,7 @@ TEST(WorkDir, IsTheAbsoluteCurrentDirectory) {
     const auto captured = CaptureWorkDir();
     std::filesystem::current_path(before);
     EXPECT_EQ(std::filesystem::canonical(captured), std::filesystem::canonical(dir.path()));
-    EXPECT_EQ(captured.front(), '/');
+    EXPECT_TRUE(std::filesystem::path(captured).is_absolute());
 }
 
 TEST(ProbePath, TellsFilesFromFoldersAndMissingPaths) {

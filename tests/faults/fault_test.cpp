@@ -119,6 +119,14 @@ TEST(Faults, TooManyOpenFilesGivesCode4) {
     TempWorkDir dir;
     dir.WriteOrders(0, 20, "on\r\n");
     const int codes = testing::RunInChild([&] {
+        // WORKAROUND: UBSan checks a thrown error's dynamic type by reading
+        // /proc/self/maps, which needs a free descriptor; a first failure
+        // while descriptors remain fills its cache.
+        try {
+            exchange::ReadOrderLine(dir / "missing");
+        } catch (const FileError& error) {
+            (void)error.code();
+        }
         const rlimit limit{16, 16};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
             return 90;

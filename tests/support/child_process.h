@@ -15,20 +15,4 @@ int RunInChild(const std::function<int()>& body);
 // as root, so that file permissions apply to it.
 int RunUnprivileged(const std::function<int()>& body);
 
-// A child process that runs `body`, reports on a pipe that it is ready, and
-// then waits until Release() before it ends.
-class HeldChild {
-public:
-    explicit HeldChild(const std::function<void()>& body);
-    ~HeldChild();
-    HeldChild(const HeldChild&) = delete;
-    HeldChild& operator=(const HeldChild&) = delete;
-
-    void Release();
-
-private:
-    int pid_ = -1;
-    int releaseFd_ = -1;
-};
-
 }  // namespace nivara::testing

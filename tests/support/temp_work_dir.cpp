@@ -1,26 +1,29 @@
 #include "temp_work_dir.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 #include "order_file.h"
 
 namespace nivara::testing {
 
 TempWorkDir::TempWorkDir() {
-    const std::string base = (std::filesystem::temp_directory_path() / "nivara-test-XXXXXX").string();
-    std::vector<char> name(base.begin(), base.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() / ("nivara-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate.string();
+        }
+    }
+    if (path_.empty()) {
         throw std::runtime_error("cannot create a temporary folder");
     }
-    path_ = name.data();
-    ::chmod(path_.c_str(), 0755);  // a dropped-privilege child must be able to look inside
+    // A child running as another user must be able to look inside.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
 }
 
 TempWorkDir::~TempWorkDir() {
