@@ -13,3 +13,7 @@ if(NIVARA_FUZZ)
     # Coverage for libFuzzer in every target; the fuzz targets add the driver.
     target_compile_options(nivara_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+if(WIN32)
+    # The wide-character API throughout.
+    target_compile_definitions(nivara_options INTERFACE UNICODE _UNICODE NOMINMAX)
+endif()

@@ -23,7 +23,7 @@ done
 
 echo "=== windows: MinGW-w64 cross build, tests under Wine"
 scripts/install-deps.sh windows
-cmake --preset windows
+cmake --preset windows -DNIVARA_CURSOR_PROBE="$PWD/build/ci/tests/cursor_probe"
 cmake --build --preset windows -j "$jobs"
 source scripts/wine-session.sh
 trap wine_stop EXIT

@@ -9,7 +9,10 @@ export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/nivara-wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Starts the session, or joins the one a caller started (WINE_SESSION=1).
 wine_start() {
+    [[ ${WINE_SESSION:-} == 1 ]] && return 0
+    export WINE_SESSION=1 WINE_SESSION_OWNER=$$
     wineserver -k 2>/dev/null || true
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
         mkdir -p "$WINEPREFIX"
@@ -24,8 +27,28 @@ wine_start() {
     fi
     "${server[@]}" </dev/null >/dev/null 2>&1
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    wine_use_japanese_fonts
 }
 
+# Windows' font names mapped to an installed Japanese font: without this Wine
+# draws Japanese text as boxes.
+wine_use_japanese_fonts() {
+    local font=IPAexGothic name
+    for name in Tahoma "MS UI Gothic" "MS Shell Dlg" "MS Shell Dlg 2" "MS Gothic" "MS PGothic" "Segoe UI" \
+        "Microsoft Sans Serif" Arial; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "$font" /f \
+            </dev/null >/dev/null 2>&1
+    done
+    for name in Tahoma "MS UI Gothic" "Microsoft Sans Serif" "Segoe UI"; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$name" \
+            /t REG_MULTI_SZ /d 'ipaexg.ttf,IPAexGothic' /f </dev/null >/dev/null 2>&1
+    done
+}
+
+# Ends the session, if this shell started it.
 wine_stop() {
-    wineserver -k 2>/dev/null || true
+    if [[ ${WINE_SESSION_OWNER:-} == "$$" ]]; then
+        wineserver -k 2>/dev/null || true
+        unset WINE_SESSION WINE_SESSION_OWNER
+    fi
 }

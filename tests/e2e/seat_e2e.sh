@@ -18,8 +18,12 @@ start_seat() {
     X11_PIDS+=("$seat_pid")
 }
 
+# The whole tree is read before it is searched: a reader that stops early
+# would fail the pipeline under pipefail.
 tray_icon() {
-    xwininfo -id "$(tray_window)" -tree | awk '/"ニバラ　生徒用"/ {print $1; exit}' | grep .
+    local tree
+    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
 }
 
 lock_window() {

@@ -1,0 +1,4 @@
+#pragma once
+
+// Resource identifiers of NivaraDesk.exe.
+#define kDeskIcon 1

@@ -1,0 +1,4 @@
+#pragma once
+
+// Resource identifiers of NivaraSeat.exe.
+#define kSeatIcon 1

@@ -1,0 +1,218 @@
+#include "seat_window_win32.h"
+
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "order_file.h"
+#include "seat_resources.h"
+
+namespace nivara::seat {
+
+namespace {
+
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kPollPeriodMs = 500;
+constexpr UINT kTrayMessage = WM_APP + 1;
+constexpr UINT kTrayIconId = 1;
+constexpr UINT kQuitItem = 100;
+constexpr COLORREF kLabelGrey = RGB(128, 128, 128);
+constexpr const wchar_t* kApplicationTitle = L"ニバラ　生徒用";
+constexpr const wchar_t* kLockNotice = L"ニバラでロック中";
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
+    icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kSeatIcon), IMAGE_ICON, 16, 16, 0));
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon_;
+    windowClass.hIconSm = icon_;
+    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = L"TForm1";
+    ::RegisterClassExW(&windowClass);
+
+    font_ = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+    labelBrush_ = ::CreateSolidBrush(kLabelGrey);
+    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+
+    // A tool window has no taskbar entry; topmost keeps it above every
+    // window that is not topmost itself.
+    Form1 = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"TForm1", L"Form1", WS_POPUP, 0, 0,
+                              ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                              instance, this);
+    Label1 = ::CreateWindowExW(0, L"STATIC", L"Label1", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 8, 0, 0,
+                               Form1, nullptr, instance, nullptr);
+    ::SendMessageW(Label1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetLabelText(L"Label1");
+
+    PopupMenu1 = ::CreatePopupMenu();
+    ::AppendMenuW(PopupMenu1, MF_STRING, kQuitItem, L"ニバラの終了");
+    AddTrayIcon();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    RemoveTrayIcon();
+    if (Form1 != nullptr) {
+        ::DestroyWindow(Form1);
+    }
+    ::DestroyMenu(PopupMenu1);
+    ::DeleteObject(font_);
+    ::DeleteObject(labelBrush_);
+}
+
+void TForm1::FormCreate() {
+    ::SetWindowPos(Form1, nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    WorkDir = exchange::CaptureWorkDir();
+    ::SetTimer(Form1, kTimer1, kPollPeriodMs, nullptr);
+}
+
+void TForm1::Timer1Timer() { CarryOut(PollOrder()); }
+
+void TForm1::CarryOut(OrderAction action) {
+    switch (action) {
+        case OrderAction::ShowLocked:
+            ShowPointer(false);
+            SetLabelText(kLockNotice);
+            ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                           SWP_NOMOVE | SWP_SHOWWINDOW);
+            break;
+        case OrderAction::ShowWindowed:
+            ShowPointer(true);
+            ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, 800, 500, SWP_NOMOVE | SWP_SHOWWINDOW);
+            break;
+        case OrderAction::HideWindow:
+            ShowPointer(true);
+            ::ShowWindow(Form1, SW_HIDE);
+            break;
+        case OrderAction::QuitAgent:
+            RemoveTrayIcon();
+            ::DestroyWindow(Form1);
+            break;
+    }
+}
+
+void TForm1::QuitItemClick() {
+    RemoveTrayIcon();
+    ::DestroyWindow(Form1);
+}
+
+void TForm1::SetLabelText(const wchar_t* text) {
+    ::SetWindowTextW(Label1, text);
+    // Sized to fit its text, as an auto-sized label.
+    HDC context = ::GetDC(Label1);
+    const HGDIOBJ previous = ::SelectObject(context, font_);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(context, text, static_cast<int>(std::wcslen(text)), &extent);
+    ::SelectObject(context, previous);
+    ::ReleaseDC(Label1, context);
+    ::SetWindowPos(Label1, nullptr, 8, 8, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::ShowPointer(bool visible) {
+    pointerHidden_ = !visible;
+    // Takes effect at once when the pointer is over the window already.
+    POINT at{};
+    ::GetCursorPos(&at);
+    const HWND under = ::WindowFromPoint(at);
+    if (under == Form1 || under == Label1) {
+        ::SetCursor(visible ? ::LoadCursorW(nullptr, IDC_ARROW) : nullptr);
+    }
+}
+
+void TForm1::AddTrayIcon() {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = Form1;
+    data.uID = kTrayIconId;
+    data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    data.uCallbackMessage = kTrayMessage;
+    data.hIcon = icon_;
+    std::wcsncpy(data.szTip, kApplicationTitle, sizeof data.szTip / sizeof data.szTip[0] - 1);
+    trayIconShown_ = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+void TForm1::RemoveTrayIcon() {
+    if (!trayIconShown_) {
+        return;
+    }
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = Form1;
+    data.uID = kTrayIconId;
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    trayIconShown_ = false;
+}
+
+void TForm1::ShowPopupMenu() {
+    POINT at{};
+    ::GetCursorPos(&at);
+    // The menu closes when the user clicks elsewhere only if this window is
+    // in the foreground, and the message after it lets it close properly.
+    ::SetForegroundWindow(Form1);
+    ::TrackPopupMenu(PopupMenu1, TPM_RIGHTBUTTON, at.x, at.y, 0, Form1, nullptr);
+    ::PostMessageW(Form1, WM_NULL, 0, 0);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->Form1 = window;
+    }
+    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form != nullptr ? form->Handle(message, wParam, lParam) : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+        AddTrayIcon();  // the shell restarted and forgot the icon
+        return 0;
+    }
+    switch (message) {
+        case WM_TIMER:
+            if (wParam == kTimer1) {
+                Timer1Timer();
+            }
+            return 0;
+        case kTrayMessage:
+            // Only the secondary button opens the menu.
+            if (LOWORD(lParam) == WM_RBUTTONUP || LOWORD(lParam) == WM_CONTEXTMENU) {
+                ShowPopupMenu();
+            }
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kQuitItem) {
+                QuitItemClick();
+            }
+            return 0;
+        case WM_SETCURSOR:
+            // Over the window and the label alike: the label asks its parent first.
+            ::SetCursor(pointerHidden_ ? nullptr : ::LoadCursorW(nullptr, IDC_ARROW));
+            return TRUE;
+        case WM_CTLCOLORSTATIC: {
+            const HDC context = reinterpret_cast<HDC>(wParam);
+            ::SetBkColor(context, kLabelGrey);
+            ::SetTextColor(context, ::GetSysColor(COLOR_WINDOWTEXT));
+            return reinterpret_cast<LRESULT>(labelBrush_);
+        }
+        case WM_CLOSE:
+            RemoveTrayIcon();
+            ::DestroyWindow(Form1);
+            return 0;
+        case WM_DESTROY:
+            ::KillTimer(Form1, kTimer1);
+            Form1 = nullptr;
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            return ::DefWindowProcW(Form1, message, wParam, lParam);
+    }
+}
+
+}  // namespace nivara::seat

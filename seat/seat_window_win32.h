@@ -1,0 +1,48 @@
+#pragma once
+
+// NivaraSeat's only window on Win32: a borderless black stay-on-top window,
+// hidden most of the time, that covers the primary screen when the seat is
+// locked, and the tray icon whose menu ends the agent. It carries out what
+// the poller decides and decides nothing itself.
+
+#include <windows.h>
+
+#include "poller.h"
+
+namespace nivara::seat {
+
+class TForm1 {
+public:
+    // Creates the window (hidden) and the tray icon, and runs FormCreate.
+    explicit TForm1(HINSTANCE instance);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void CarryOut(OrderAction action);
+    void Timer1Timer();
+    void QuitItemClick();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void FormCreate();
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void ShowPopupMenu();
+    void SetLabelText(const wchar_t* text);
+    void ShowPointer(bool visible);
+
+    HINSTANCE instance_;
+    HWND Form1 = nullptr;
+    HWND Label1 = nullptr;
+    HMENU PopupMenu1 = nullptr;
+    HFONT font_ = nullptr;
+    HBRUSH labelBrush_ = nullptr;
+    HICON icon_ = nullptr;
+    UINT taskbarCreated_ = 0;
+    bool pointerHidden_ = false;
+    bool trayIconShown_ = false;
+};
+
+}  // namespace nivara::seat
