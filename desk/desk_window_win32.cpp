@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "win32_text.h"
+
 #include "broadcaster.h"
 #include "desk_resources.h"
 #include "error_text.h"
@@ -17,14 +19,6 @@ constexpr int kButton2 = 102;
 constexpr int kButton3 = 103;
 constexpr int kButton0 = 100;
 constexpr const wchar_t* kApplicationTitle = L"ニバラ制御";
-
-std::wstring Wide(const std::string& text) {
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 HFONT Tahoma(int pixels) {
     return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -123,7 +117,8 @@ bool TForm1::RunReportingFailure(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    ::MessageBoxW(Application, Wide(ErrorReportText(failure)).c_str(), kApplicationTitle, MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(Application, exchange::WideFromUtf8(ErrorReportText(failure)).c_str(), kApplicationTitle,
+                  MB_OK | MB_ICONSTOP);
     return false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "file_error.h"
 #include "file_layer.h"
+#include "win32_text.h"
 
 namespace nivara::exchange {
 
@@ -24,35 +25,10 @@ namespace {
     throw FileError(error != 0 ? static_cast<int>(error) : ErrorCode::kGeneralFailure);
 }
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (length <= 0) {
-        throw FileError(ERROR_INVALID_NAME);
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                          nullptr);
-    return text;
-}
-
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition) {
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+    const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ThrowLastError();
@@ -76,9 +52,34 @@ void CloseQuietly(std::intptr_t handle) {
 
 }  // namespace
 
+std::wstring WideFromUtf8(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) {
+        throw FileError(ERROR_INVALID_NAME);
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Utf8FromWide(const std::wstring& wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
+                          nullptr);
+    return text;
+}
+
 PathKind ProbePath(const std::string& path) noexcept {
     try {
-        const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+        const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             return PathKind::kMissing;
         }
@@ -99,11 +100,11 @@ std::string CurrentDirectory() {
         ThrowLastError();
     }
     buffer.resize(written);
-    return Utf8(buffer);
+    return Utf8FromWide(buffer);
 }
 
 void CreateFolder(const std::string& path) {
-    if (!::CreateDirectoryW(Wide(path).c_str(), nullptr)) {
+    if (!::CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr)) {
         ThrowLastError();
     }
 }

@@ -3,18 +3,11 @@
 #include <stdexcept>
 
 #include "helper_process.h"
+#include "win32_text.h"
 
 namespace nivara::testing {
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 std::wstring HelperPath() {
     wchar_t self[MAX_PATH];
@@ -48,7 +41,7 @@ HelperProcess::HelperProcess(const std::vector<std::string>& arguments) : platfo
     const std::wstring program = HelperPath();
     std::wstring commandLine = Quoted(program);
     for (const auto& argument : arguments) {
-        commandLine += L" " + Quoted(Wide(argument));
+        commandLine += L" " + Quoted(exchange::WideFromUtf8(argument));
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
