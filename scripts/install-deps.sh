@@ -7,10 +7,10 @@
 set -euo pipefail
 
 declare -A groups=(
-    [build]="cmake g++ make pkg-config git qt6-base-dev libgtest-dev clang-format"
+    [build]="cmake g++ make pkg-config git qt6-base-dev libgtest-dev googletest clang-format"
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc"
-    [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev desktop-file-utils"
+    [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils"
 )
 
@@ -35,4 +35,4 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q)
 "${apt_get[@]}" update
-"${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"
+"${apt_get[@]}" install -y "${missing[@]}"
