@@ -34,7 +34,6 @@ e2e_start_desktop() {
 
 e2e_start_tray() {
     x11_start_tray || fail "trayer did not start"
-    E2E_TRAY_PID=$X11_TRAY_PID
 }
 
 # write_orders DIR WORD [FIRST LAST]: the order files as the console writes them.
