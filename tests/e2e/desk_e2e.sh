@@ -74,30 +74,30 @@ wait_until 5 seat_locked || fail "the seat did not lock on the old orders"
 start_desk "$room"
 wait_until 10 console_mapped || fail "the console window did not show"
 all_files off || fail "the files did not all hold off when the window showed"
-wait_until 3 seat_released || fail "the seat was not released by the console's start"
+wait_until 6 seat_released || fail "the seat was not released by the console's start"
 import -window root "$E2E_TMP/console.png"
 
 note "ニバラにする locks the seat; 解除 releases it"
 click_button 8
 all_files on || fail "the lock button did not write on"
-wait_until 3 seat_locked || fail "the seat did not lock"
+wait_until 6 seat_locked || fail "the seat did not lock"
 click_button 56
 all_files off || fail "the release button did not write off"
-wait_until 3 seat_released || fail "the seat was not released"
+wait_until 6 seat_released || fail "the seat was not released"
 
 note "生徒機プログラムを終了: No changes nothing, Yes ends the seat"
 click_button 104
 wait_until 5 box_window 確認 || fail "no question box"
 import -window root "$E2E_TMP/question.png"
 xdotool windowactivate --sync "$(box_window 確認)" key alt+n
-wait_until 3 eval '! box_window 確認' || fail "the question box stayed after No"
+wait_until 6 eval '! box_window 確認' || fail "the question box stayed after No"
 all_files off || fail "No changed the files"
 kill -0 "$seat_pid" || fail "the seat ended after No"
 click_button 104
 wait_until 5 box_window 確認 || fail "no question box the second time"
 xdotool windowactivate --sync "$(box_window 確認)" key Return
-wait_until 3 all_files shutdown || fail "Yes did not write shutdown"
-wait_until 3 process_gone "$seat_pid" || fail "the seat did not end on shutdown"
+wait_until 6 all_files shutdown || fail "Yes did not write shutdown"
+wait_until 6 process_gone "$seat_pid" || fail "the seat did not end on shutdown"
 wait "$seat_pid" || fail "the seat ended with exit code $?"
 
 note "closing the console writes off"

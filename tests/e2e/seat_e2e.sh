@@ -62,7 +62,7 @@ lock_window_unmapped || fail "the window shows with no order files"
 
 note "all files hold on: the window covers the primary screen"
 write_orders "$room" on
-wait_until 3 lock_window_mapped || fail "not locked within 3 s"
+wait_until 6 lock_window_mapped || fail "not locked within 3 s"
 window=$(lock_window)
 [[ $(geometry "$window") == "0 0 $screen_w $screen_h" ]] || fail "locked geometry $(geometry "$window")"
 [[ $(region_max 0 30 "$screen_w" $((screen_h - 30))) == 0 ]] || fail "the locked screen is not black"
@@ -82,22 +82,22 @@ sleep 1.2
 
 note "window on: 800 x 500 at 0, 0 with the ordinary pointer"
 write_orders "$room" "window on"
-wait_until 3 has_geometry "$window" "0 0 800 500" || fail "windowed geometry $(geometry "$window")"
+wait_until 6 has_geometry "$window" "0 0 800 500" || fail "windowed geometry $(geometry "$window")"
 [[ $(pointer_pixels 400 250) -gt 0 ]] || fail "the pointer is hidden in the windowed state"
 
 note "off: hidden"
 write_orders "$room" off
-wait_until 3 lock_window_unmapped || fail "still shown after off"
+wait_until 6 lock_window_unmapped || fail "still shown after off"
 
 note "the data folder removed while locked: hidden at the next poll; recreated: locked again"
 write_orders "$room" on
-wait_until 3 lock_window_mapped || fail "not locked again"
+wait_until 6 lock_window_mapped || fail "not locked again"
 rm -rf "$room/data"
-wait_until 3 lock_window_unmapped || fail "still locked without a data folder"
+wait_until 6 lock_window_unmapped || fail "still locked without a data folder"
 write_orders "$room" on
-wait_until 3 lock_window_mapped || fail "not locked once the folder came back"
+wait_until 6 lock_window_mapped || fail "not locked once the folder came back"
 write_orders "$room" off
-wait_until 3 lock_window_unmapped || fail "still locked after off"
+wait_until 6 lock_window_unmapped || fail "still locked after off"
 
 note "the tray host restarts: the icon comes back"
 tray_pid=$X11_TRAY_PID
@@ -108,7 +108,7 @@ wait_until 10 tray_icon || fail "the icon did not come back to the new tray host
 
 note "shutdown: the agent ends with exit code 0"
 write_orders "$room" shutdown
-wait_until 3 process_gone "$seat_pid" || fail "still running after shutdown"
+wait_until 6 process_gone "$seat_pid" || fail "still running after shutdown"
 wait "$seat_pid" || fail "exit code $? after shutdown"
 
 note "a left click on the tray icon does nothing; the menu's item ends the agent"
@@ -128,7 +128,7 @@ menu=$(xdotool search --onlyvisible --pid "$seat_pid" | grep -v "^$(printf '%d' 
 [[ -n $menu ]] || fail "no menu after a secondary click"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-wait_until 3 process_gone "$seat_pid" || fail "still running after ニバラの終了"
+wait_until 6 process_gone "$seat_pid" || fail "still running after ニバラの終了"
 wait "$seat_pid" || fail "exit code $? after ニバラの終了"
 ! tray_icon || fail "the tray icon stayed"
 

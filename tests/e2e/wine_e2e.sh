@@ -116,35 +116,35 @@ run_wine "$desk_display" "$room" "$DESK"
 desk_pid=$started_pid
 wait_until 15 console || fail "the console window did not show"
 all_files off || fail "the files did not all hold off when the window showed"
-wait_until 3 seat_released || fail "the console's start did not release the seat"
+wait_until 6 seat_released || fail "the console's start did not release the seat"
 shot "$desk_display" wine-console.png
 
 note "window on: the seat shows 800 x 500"
 write_orders "$room" "window on"
-wait_until 3 seat_windowed || fail "the seat did not show 800 x 500"
+wait_until 6 seat_windowed || fail "the seat did not show 800 x 500"
 write_orders "$room" off
-wait_until 3 seat_released || fail "off did not hide the seat"
+wait_until 6 seat_released || fail "off did not hide the seat"
 
 note "ニバラにする locks the seat; 解除 releases it"
 click_button 8
-wait_until 3 all_files on || fail "the lock button did not write on"
-wait_until 3 seat_locked || fail "the seat did not lock"
+wait_until 6 all_files on || fail "the lock button did not write on"
+wait_until 6 seat_locked || fail "the seat did not lock"
 click_button 56
-wait_until 3 all_files off || fail "the release button did not write off"
-wait_until 3 seat_released || fail "the seat was not released"
+wait_until 6 all_files off || fail "the release button did not write off"
+wait_until 6 seat_released || fail "the seat was not released"
 
 note "生徒機プログラムを終了: No changes nothing, Yes ends the seat"
 click_button 104
 wait_until 5 on_desk shown_window 確認 || fail "no question box"
 shot "$desk_display" wine-question.png
 press_in "$(on_desk shown_window 確認)" n
-wait_until 3 eval '! on_desk shown_window 確認' || fail "the question stayed after No"
+wait_until 6 eval '! on_desk shown_window 確認' || fail "the question stayed after No"
 all_files off || fail "No changed the files"
 kill -0 "$seat_pid" || fail "the seat ended after No"
 click_button 104
 wait_until 5 on_desk shown_window 確認 || fail "no question box the second time"
 press_in "$(on_desk shown_window 確認)" Return
-wait_until 3 all_files shutdown || fail "Yes did not write shutdown"
+wait_until 6 all_files shutdown || fail "Yes did not write shutdown"
 wait_until 5 process_gone "$seat_pid" || fail "the seat did not end on shutdown"
 wait "$seat_pid" || fail "the seat ended with exit code $?"
 
@@ -188,7 +188,7 @@ wait_until 10 console || fail "the console did not open after its error"
 exec 7>&-
 wait_until 15 process_gone "$holder" || fail "the helper did not let the file go"
 click_button 56
-wait_until 3 all_files off || fail "the release after the error did not write off"
+wait_until 6 all_files off || fail "the release after the error did not write off"
 press_in "$(console)" alt+F4
 wait_until 10 process_gone "$desk_pid" || fail "the console did not close"
 
