@@ -92,9 +92,7 @@ console_window() {
 
 # seat_locked I: seat number I shows its lock window.
 seat_locked() {
-    local window
-    window=$(DISPLAY=${seat_displays[$1]} xdotool search --all --pid "${seat_pids[$1]}" --name '^Form1$' | head -n 1) &&
-        [[ -n $window ]] && DISPLAY=${seat_displays[$1]} mapped "$window"
+    DISPLAY=${seat_displays[$1]} mapped_window "${seat_pids[$1]}" Form1 >/dev/null
 }
 
 all_seats() {

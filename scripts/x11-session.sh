@@ -90,10 +90,6 @@ mapped() {
     xwininfo -id "$1" | grep -q 'Map State: IsViewable'
 }
 
-unmapped() {
-    ! mapped "$1"
-}
-
 # geometry WINDOW: "X Y WIDTH HEIGHT" of the window, in root coordinates.
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}

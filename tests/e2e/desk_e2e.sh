@@ -29,9 +29,7 @@ start_desk() {
 }
 
 seat_locked() {
-    local window
-    window=$(DISPLAY=$seat_display xdotool search --all --pid "$seat_pid" --name '^Form1$' | head -n 1) &&
-        [[ -n $window ]] && DISPLAY=$seat_display mapped "$window"
+    DISPLAY=$seat_display mapped_window "$seat_pid" Form1 >/dev/null
 }
 
 seat_released() {
@@ -39,12 +37,7 @@ seat_released() {
 }
 
 console_window() {
-    xdotool search --all --pid "$desk_pid" --name '^ニバラ　制御プログラム$' | head -n 1 | grep .
-}
-
-console_mapped() {
-    local window
-    window=$(console_window) && mapped "$window"
+    mapped_window "$desk_pid" 'ニバラ　制御プログラム'
 }
 
 # box_window TITLE: a mapped message box of the console.
@@ -72,7 +65,7 @@ write_orders "$room" on
 start_seat
 wait_until 5 seat_locked || fail "the seat did not lock on the old orders"
 start_desk "$room"
-wait_until 10 console_mapped || fail "the console window did not show"
+wait_until 10 console_window || fail "the console window did not show"
 all_files off || fail "the files did not all hold off when the window showed"
 wait_until 6 seat_released || fail "the seat was not released by the console's start"
 import -window root "$E2E_TMP/console.png"
@@ -112,10 +105,10 @@ mkdir -p "$broken"
 echo "not a folder" >"$broken/data"
 start_desk "$broken"
 wait_until 10 box_window ニバラ制御 || fail "no error box"
-console_mapped && fail "the window showed before the error box was dismissed"
+console_window && fail "the window showed before the error box was dismissed"
 import -window root "$E2E_TMP/error.png"
 xdotool windowactivate --sync "$(box_window ニバラ制御)" key Return
-wait_until 5 console_mapped || fail "the window did not open after the error"
+wait_until 5 console_window || fail "the window did not open after the error"
 
 if [[ -n ${E2E_SHOTS:-} ]]; then
     cp "$E2E_TMP"/{console,question,error}.png "$E2E_SHOTS/"

@@ -31,14 +31,11 @@ lock_window() {
 }
 
 lock_window_mapped() {
-    local window
-    window=$(lock_window) && mapped "$window"
+    mapped_window "$seat_pid" Form1 >/dev/null
 }
 
 lock_window_unmapped() {
-    local window
-    window=$(lock_window) || return 0
-    unmapped "$window"
+    ! lock_window_mapped
 }
 
 # pointer_pixels X Y: the visible pixels of the pointer at X, Y.
