@@ -55,6 +55,15 @@ bool ConsoleHandlers::RunReportingFailure(const std::function<void()>& handler) 
     return false;
 }
 
+std::string ConsoleHandlers::CloseWithoutBox() {
+    try {
+        FormOnClose();
+        return {};
+    } catch (const std::exception& failure) {
+        return FailureReportText(failure);
+    }
+}
+
 std::string FailureReportText(const std::exception& failure) {
     const auto* fileError = dynamic_cast<const exchange::FileError*>(&failure);
     return ErrorReportText(fileError != nullptr ? FailureText(fileError->code()) : failure.what());

@@ -61,6 +61,11 @@ public:
     // No exception leaves it.
     bool RunReportingFailure(const std::function<void()>& handler);
 
+    // The close that cannot wait for a person (the session's end, a
+    // signal): runs FormOnClose and shows no box. Gives the failure's report
+    // text, or the empty text when the seats were released.
+    std::string CloseWithoutBox();
+
 protected:
     // The modal question kQuestionText, titled kQuestionTitle, Yes and No,
     // Yes the default, no icon; true on Yes.
