@@ -59,8 +59,6 @@ TForm1::TForm1()
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button0);
 
-    // The native window exists before the first box, which is its transient.
-    createWinId();
     // A failed first broadcast is reported; the window opens all the same.
     RunReportingFailure([this] { FormCreate(); });
 }
