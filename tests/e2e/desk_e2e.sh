@@ -36,22 +36,6 @@ seat_released() {
     ! seat_locked
 }
 
-console_window() {
-    mapped_window "$desk_pid" 'ニバラ　制御プログラム'
-}
-
-# box_window TITLE: a mapped message box of the console.
-box_window() {
-    mapped_window "$desk_pid" "$1"
-}
-
-# click_button Y: clicks the console's button whose top is Y in the client area.
-click_button() {
-    local x y
-    read -r x y _ < <(geometry "$(console_window)")
-    xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
-}
-
 # all_files WORD: every one of the 21 order files holds WORD and CR LF.
 all_files() {
     local n

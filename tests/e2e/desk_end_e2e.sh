@@ -19,20 +19,6 @@ start_desk() {
     X11_PIDS+=("$desk_pid")
 }
 
-console_window() {
-    mapped_window "$desk_pid" 'ニバラ　制御プログラム'
-}
-
-box_window() {
-    mapped_window "$desk_pid" "$1"
-}
-
-click_button() {
-    local x y
-    read -r x y _ < <(geometry "$(console_window)")
-    xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
-}
-
 # files FIRST LAST WORD: order files FIRST ... LAST hold WORD and CR LF.
 files() {
     local n

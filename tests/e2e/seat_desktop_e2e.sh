@@ -36,12 +36,6 @@ start_seat() {
     X11_PIDS+=("$seat_pid")
 }
 
-tray_icon() {
-    local tree
-    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
-    awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
-}
-
 lock_window() {
     mapped_window "$seat_pid" Form1
 }
