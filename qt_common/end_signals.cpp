@@ -71,6 +71,7 @@ EndSignals::~EndSignals() {
     }
     gWriteEnd.store(-1);
     delete notifier_;
+    // A pipe's close has nothing left to lose; its result tells nothing.
     close(pipe_[0]);
     close(pipe_[1]);
 }
