@@ -56,10 +56,10 @@ import -window root "$E2E_TMP/console.png"
 
 note "ニバラにする locks the seat; 解除 releases it"
 click_button 8
-all_files on || fail "the lock button did not write on"
+wait_until 5 all_files on || fail "the lock button did not write on"
 wait_until 6 seat_locked || fail "the seat did not lock"
 click_button 56
-all_files off || fail "the release button did not write off"
+wait_until 5 all_files off || fail "the release button did not write off"
 wait_until 6 seat_released || fail "the seat was not released"
 
 note "生徒機プログラムを終了: No changes nothing, Yes ends the seat"

@@ -61,9 +61,8 @@ release_file7() {
 locked_console() {
     start_desk "$room"
     wait_until 10 console_window || fail "the console window did not show"
-    # A click may come before openbox has placed the new window; the lock
-    # button may safely be pressed again.
-    wait_until 5 eval 'click_button 8 && sleep 0.2 && files 0 20 on' || fail "the lock button did not write on"
+    click_button 8
+    wait_until 5 files 0 20 on || fail "the lock button did not write on"
 }
 
 for signal in TERM INT HUP; do
