@@ -5,6 +5,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
+#include "end_signals.h"
+
 namespace nivara::desk {
 
 namespace {
@@ -36,7 +40,11 @@ TForm1::TForm1()
       Button1(AddButton(kConsoleButtons[0])),
       Button2(AddButton(kConsoleButtons[1])),
       Button3(AddButton(kConsoleButtons[2])),
-      Button0(AddButton(kConsoleButtons[3])) {
+      Button0(AddButton(kConsoleButtons[3])),
+      // From here on a signal that ends the console releases the seats first,
+      // during the first broadcast's error box too.
+      endSignals_(new qt::EndSignals(this)) {
+    connect(endSignals_, &qt::EndSignals::received, this, &TForm1::EndOnSignal);
     setObjectName("Form1");
     setWindowTitle(kFormCaption);
     setFont(Tahoma(kFormFontPixels));
@@ -77,7 +85,7 @@ bool TForm1::AskToEndSeats() {
 }
 
 void TForm1::ShowErrorBox(const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(text), QMessageBox::Ok, this);
     box.setObjectName("ErrorBox");
     LabelInJapanese(box);
     box.exec();
@@ -92,6 +100,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void TForm1::EndOnSignal() {
+    if (endStatus_) {
+        return;  // a second signal while ending
+    }
+    // A signal cannot wait for a person: no box, the failure goes to
+    // standard error, and the console ends either way. Ending every event
+    // loop closes a box that is up.
+    const std::string failure = CloseWithoutBox();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kApplicationTitle, failure.c_str());
+    }
+    endStatus_ = failure.empty() ? 0 : 1;
+    QCoreApplication::exit(*endStatus_);
 }
 
 }  // namespace nivara::desk

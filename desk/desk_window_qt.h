@@ -6,10 +6,16 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "console.h"
 
 class QCloseEvent;
 class QPushButton;
+
+namespace nivara::qt {
+class EndSignals;
+}
 
 namespace nivara::desk {
 
@@ -26,6 +32,10 @@ public:
     QPushButton* Button3;
     QPushButton* Button0;
 
+    // The exit status when an end signal has ended the console: 0 when the
+    // seats were released, 1 when that failed.
+    std::optional<int> EndStatus() const { return endStatus_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool AskToEndSeats() override;
@@ -33,6 +43,10 @@ protected:
 
 private:
     QPushButton* AddButton(const ConsoleButton& layout);
+    void EndOnSignal();
+
+    qt::EndSignals* endSignals_;
+    std::optional<int> endStatus_;
 };
 
 }  // namespace nivara::desk

@@ -18,6 +18,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     nivara::desk::TForm1 Form1;  // releases every seat before the window shows
+    if (const auto status = Form1.EndStatus()) {
+        return *status;  // a signal ended the console during the first error box
+    }
     Form1.show();
     return QApplication::exec();
 }

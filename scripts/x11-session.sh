@@ -111,9 +111,14 @@ process_gone() {
 
 # mapped_window PID TITLE: the first viewable window of process PID whose
 # title is TITLE.
+# xdotool's search dies on an X error when a window goes while it walks the
+# tree (a box just closed); the search is then made again.
 mapped_window() {
-    local window
-    for window in $(xdotool search --all --pid "$1" --name "^$2\$"); do
+    local window windows=
+    for _ in 1 2 3; do
+        windows=$(xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null) && break
+    done
+    for window in $windows; do
         mapped "$window" && echo "$window" && return 0
     done
     return 1

@@ -9,15 +9,19 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "end_signals.h"
 #include "order_file.h"
+#include "raise_x11.h"
 
 namespace nivara::seat {
 
 namespace {
 
-QSize PrimaryScreenSize() {
+// The primary screen's place and size, read afresh each time: a projector
+// plugged in or another primary monitor chosen moves the lock with it.
+QRect PrimaryScreenGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->size() : QSize(800, 600);
+    return screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
 }
 
 }  // namespace
@@ -32,7 +36,8 @@ TForm1::TForm1()
       Timer1(new QTimer(this)),
       TrayIcon1(new QSystemTrayIcon(this)),
       PopupMenu1(new QMenu(this)),
-      QuitItem(PopupMenu1->addAction(kQuitItemText)) {
+      QuitItem(PopupMenu1->addAction(kQuitItemText)),
+      endSignals_(new qt::EndSignals(this)) {
     setObjectName("Form1");
     setWindowTitle(kWindowText);
     QPalette black = palette();
@@ -53,6 +58,8 @@ TForm1::TForm1()
 
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(QuitItem, &QAction::triggered, this, [this] { QuitItemClick(); });
+    // Logout, `systemctl stop` or Ctrl+C end the agent as QuitAgent does.
+    connect(endSignals_, &qt::EndSignals::received, this, [this] { CarryOut(OrderAction::QuitAgent); });
 
     // Only the secondary button opens the menu (Qt shows the context menu
     // itself); primary clicks and double clicks are left unconnected.
@@ -65,9 +72,7 @@ TForm1::TForm1()
 }
 
 void TForm1::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    move(screen != nullptr ? screen->geometry().topLeft() : QPoint(0, 0));
-    resize(PrimaryScreenSize());
+    setGeometry(PrimaryScreenGeometry());
     WorkDir = exchange::CaptureWorkDir();
     Timer1->setInterval(kPollPeriodMs);
     Timer1->start();
@@ -88,7 +93,7 @@ void TForm1::Carry(WindowStep step) {
             Label1->adjustSize();
             break;
         case WindowStep::FitToPrimaryScreen:
-            resize(PrimaryScreenSize());
+            setGeometry(PrimaryScreenGeometry());
             break;
         case WindowStep::SizeWindowed:
             resize(kWindowedWidth, kWindowedHeight);
@@ -97,7 +102,7 @@ void TForm1::Carry(WindowStep step) {
             show();
             // The window manager keeps nothing above a window it does not
             // manage, so every show raises it over what was raised since.
-            raise();
+            RaiseNow(*this);
             break;
         case WindowStep::Hide:
             hide();

@@ -16,6 +16,10 @@ class QAction;
 class QSystemTrayIcon;
 class QTimer;
 
+namespace nivara::qt {
+class EndSignals;
+}
+
 namespace nivara::seat {
 
 class TForm1 : public QWidget, public AgentHandlers {
@@ -39,6 +43,8 @@ protected:
 
 private:
     void FormCreate();
+
+    qt::EndSignals* endSignals_;
 };
 
 }  // namespace nivara::seat

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "broadcaster.h"
 #include "file_layer.h"
@@ -229,6 +231,51 @@ TEST_F(DeskWindowTest, FolderThatCannotBeCreatedIsReportedThenTheWindowOpens) {
     BoxAnswerer again(QMessageBox::Ok);
     form.Button2->click();
     EXPECT_EQ(again.seen().text, "ファイル名の指定が間違っています.");
+}
+
+// The signals a desktop ends the console with: each is a close that
+// shows no box. The console ends with status 0 when the seats were released,
+// 1 when the release failed; a box that is up goes with it.
+TEST_F(DeskWindowTest, EndSignalsReleaseTheSeatsAndEndTheConsole) {
+    struct SignalCase {
+        int signalNumber;
+        bool seatHoldsFile5;
+        bool questionUp;
+    };
+    const SignalCase cases[] = {
+        {SIGTERM, false, false}, {SIGINT, false, false}, {SIGHUP, false, false},
+        {SIGTERM, true, false},  {SIGHUP, true, false},  {SIGINT, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signal " << c.signalNumber << (c.seatHoldsFile5 ? ", file 5 held" : "")
+                                          << (c.questionUp ? ", question up" : ""));
+        TForm1 form;
+        form.show();
+        form.Button1->click();
+        std::optional<exchange::SharedReadFile> seatReadsFile5;
+        if (c.seatHoldsFile5) {
+            seatReadsFile5.emplace(exchange::OrderPathFor(dir_.path(), 5));
+        }
+        QTimer::singleShot(0, &form, [&] {
+            if (c.questionUp) {
+                QTimer::singleShot(50, [&] { std::raise(c.signalNumber); });
+                form.Button3->click();  // the question's own loop gets the signal
+            } else {
+                std::raise(c.signalNumber);
+            }
+        });
+        QTimer::singleShot(2000, [] { QCoreApplication::exit(2); });
+        const int expected = c.seatHoldsFile5 ? 1 : 0;
+        EXPECT_EQ(QCoreApplication::exec(), expected);
+        EXPECT_EQ(form.EndStatus(), expected);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box stayed up";
+        if (c.seatHoldsFile5) {
+            EXPECT_EQ(TempWorkDir::ReadBytes(exchange::OrderPathFor(dir_.path(), 4)), "off\r\n");
+            EXPECT_EQ(TempWorkDir::ReadBytes(exchange::OrderPathFor(dir_.path(), 6)), "on\r\n");
+        } else {
+            EXPECT_EQ(AllFiles(), "off\r\n") << "not shutdown, and nothing left on";
+        }
+    }
 }
 
 }  // namespace

@@ -36,22 +36,6 @@ seat_released() {
     ! seat_locked
 }
 
-console_window() {
-    mapped_window "$desk_pid" 'ニバラ　制御プログラム'
-}
-
-# box_window TITLE: a mapped message box of the console.
-box_window() {
-    mapped_window "$desk_pid" "$1"
-}
-
-# click_button Y: clicks the console's button whose top is Y in the client area.
-click_button() {
-    local x y
-    read -r x y _ < <(geometry "$(console_window)")
-    xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
-}
-
 # all_files WORD: every one of the 21 order files holds WORD and CR LF.
 all_files() {
     local n
@@ -72,10 +56,10 @@ import -window root "$E2E_TMP/console.png"
 
 note "ニバラにする locks the seat; 解除 releases it"
 click_button 8
-all_files on || fail "the lock button did not write on"
+wait_until 5 all_files on || fail "the lock button did not write on"
 wait_until 6 seat_locked || fail "the seat did not lock"
 click_button 56
-all_files off || fail "the release button did not write off"
+wait_until 5 all_files off || fail "the release button did not write off"
 wait_until 6 seat_released || fail "the seat was not released"
 
 note "生徒機プログラムを終了: No changes nothing, Yes ends the seat"

@@ -45,3 +45,27 @@ write_orders() {
     done
 }
 
+# The console's windows and buttons, of the console process $desk_pid.
+console_window() {
+    mapped_window "$desk_pid" 'ニバラ　制御プログラム'
+}
+
+# box_window TITLE: a mapped message box of the console.
+box_window() {
+    mapped_window "$desk_pid" "$1"
+}
+
+# click_button Y: clicks the console's button whose top is Y in the client area.
+click_button() {
+    local x y
+    read -r x y _ < <(geometry "$(console_window)")
+    xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
+}
+
+# The seat's icon in the tray host. The whole tree is read before it is
+# searched: a reader that stops early would fail the pipeline under pipefail.
+tray_icon() {
+    local tree
+    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
+}

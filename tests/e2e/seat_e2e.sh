@@ -18,14 +18,6 @@ start_seat() {
     X11_PIDS+=("$seat_pid")
 }
 
-# The whole tree is read before it is searched: a reader that stops early
-# would fail the pipeline under pipefail.
-tray_icon() {
-    local tree
-    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
-    awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
-}
-
 lock_window() {
     xdotool search --all --pid "$seat_pid" --name '^Form1$' | head -n 1 | grep .
 }

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 
 #include "temp_work_dir.h"
@@ -103,6 +104,19 @@ TEST_F(SeatWindowTest, QuitAgentAndTheQuitItemRemoveTheIconAndClose) {
         EXPECT_FALSE(form.TrayIcon1->isVisible());
         EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(form.Timer1->isActive());
+    }
+}
+
+TEST_F(SeatWindowTest, EndSignalsRemoveTheIconAndEndWithStatusZero) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        TForm1 form;
+        form.CarryOut(OrderAction::ShowLocked);
+        QTimer::singleShot(0, &form, [signalNumber] { std::raise(signalNumber); });
+        QTimer::singleShot(2000, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the agent did not end its loop";
+        EXPECT_FALSE(form.TrayIcon1->isVisible());
+        EXPECT_FALSE(form.isVisible());
     }
 }
 
