@@ -77,6 +77,11 @@ DISPLAY=$outer_display xdotool mousemove 500 400 mousemove 520 410
 sleep 0.5
 screen_black || fail "the pointer or a window shows over the lock"
 
+note "a native window started and focused while locked stays below"
+foot_window newcomer 7A7A2A
+sleep 2
+screen_black_but_pointer || fail "a newly started native window shows over the lock"
+
 note "off: the native window shows again"
 orders off
 wait_until 6 screen_lit || fail "still black after off"
