@@ -38,7 +38,10 @@ refused DISPLAY=":$number" "NivaraSeat: cannot open the X11 display \":$number\"
 
 note "QT_QPA_PLATFORM=wayland set by an administrator: kept, with a warning"
 : >"$WL_DIR/seat.log"
-start_session_seat QT_QPA_PLATFORM=wayland
+# Qt's Wayland plugin, unloaded at exit, leaves allocations that a
+# sanitizer build cannot name or suppress; the seat's own code is checked
+# for leaks by every other run.
+start_session_seat QT_QPA_PLATFORM=wayland ASAN_OPTIONS=detect_leaks=0
 wait_until 10 grep -qF "NivaraSeat: QT_QPA_PLATFORM=wayland is kept as set" "$WL_DIR/seat.log" ||
     fail "no warning: $(cat "$WL_DIR/seat.log")"
 sleep 1.5
