@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace nivara::seat {
@@ -35,6 +36,9 @@ const PlatformCase kPlatformCases[] = {
     {"offscreen", "offscreen", nullptr, false, "offscreen", true, nullptr, false},
     {"name_starting_like_xcb", "xcbx", ":0", true, "xcbx", true, nullptr, false},
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const PlatformCase& c, std::ostream* os) { *os << c.name; }
 
 class ChoosePlatformTest : public ::testing::TestWithParam<PlatformCase> {};
 
