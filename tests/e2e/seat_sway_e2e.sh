@@ -51,6 +51,10 @@ foot_window() {
     in_session_spawn foot --app-id "$1" -o "colors.background=$2" cat 2>>"$WL_DIR/foot.log"
     wait_until 10 sway_tree_has "\"app_id\": \"$1\"" || fail "foot $1 did not start"
 }
+# has_focus APP_ID: the native window of that app id holds the focus.
+has_focus() {
+    in_session swaymsg "[app_id=$1 con_id=__focused__] nop"
+}
 # tray_items: how many StatusNotifierItems the bar's watcher lists; fails
 # while there is no watcher.
 tray_items() {
@@ -64,6 +68,7 @@ tray_items() {
 note "a focused native window"
 foot_window native 3a6ea5
 wait_until 10 screen_shows_foot || fail "foot does not show"
+wait_until 5 has_focus native || fail "foot does not hold the focus"
 wait_until 10 tray_items || fail "the bar offers no StatusNotifierItem host"
 items_before=$(tray_items)
 
@@ -82,6 +87,7 @@ cp "$WL_OUT/shot.png" "$E2E_TMP/locked-focused.png"
 
 note "a native window started and focused while locked stays below"
 foot_window newcomer a53a3a
+wait_until 5 has_focus newcomer || fail "the new window does not hold the focus"
 sleep 1.2
 screen_black || fail "a newly started native window shows over the lock"
 
