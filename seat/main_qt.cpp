@@ -4,9 +4,26 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform_choice.h"
 #include "seat_window_qt.h"
+#include "x11_display.h"
 
 int main(int argc, char* argv[]) {
+    // The platform is fixed before the application object picks one itself.
+    const nivara::seat::PlatformChoice platform = nivara::seat::ChoosePlatform(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), nivara::seat::X11DisplayReachable);
+    if (!platform.error.empty()) {
+        std::fprintf(stderr, "%s\n", platform.error.c_str());
+        return EXIT_FAILURE;
+    }
+    if (!platform.warning.empty()) {
+        std::fprintf(stderr, "%s\n", platform.warning.c_str());
+    }
+    qputenv("QT_QPA_PLATFORM", platform.platform.c_str());
+
     QApplication application(argc, argv);
     // The title goes into the application name, not the display name: Qt
     // appends a display name to every window title, and the window is "Form1".
