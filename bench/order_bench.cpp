@@ -1,6 +1,6 @@
 // One poll and one broadcast on a real folder, each beside a baseline that
-// does the least the system allows for the same work, and a poll of a long
-// order line. After the runs, each measured operation is printed as a ratio
+// does the least the system allows for the same work, and polls of order
+// lines far past the read's bound. After the runs, each measured operation is printed as a ratio
 // to its baseline.
 
 #include <benchmark/benchmark.h>
@@ -100,17 +100,18 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// A poll whose order file holds one line of state.range(0) bytes.
+// A poll whose order files each hold one line of state.range(0) bytes (a
+// sparse file: zeros, then CR LF), far past the bound of a line.
 void BM_PollLongLine(benchmark::State& state) {
-    const auto length = static_cast<std::size_t>(state.range(0));
+    const auto length = static_cast<off_t>(state.range(0));
     const std::string folder = Room().path() + "/long-" + std::to_string(length);
     std::filesystem::create_directories(folder + "/data");
-    const std::string line(length, 'x');
     for (int n = 0; n < ex::kReadOrderFiles; ++n) {
-        std::FILE* file = std::fopen(ex::OrderPathFor(folder, n).c_str(), "wb");
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fputs("\r\n", file);
-        std::fclose(file);
+        const int fd = ::open(ex::OrderPathFor(folder, n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::pwrite(fd, "\r\n", 2, length) != 2 || ::close(fd) != 0) {
+            state.SkipWithError("cannot write the long order files");
+            return;
+        }
     }
     nivara::seat::WorkDir = folder;
     const long before = PeakResidentKiB();
@@ -119,11 +120,9 @@ void BM_PollLongLine(benchmark::State& state) {
     }
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(PeakResidentKiB() - before) / 1024.0;
     state.counters["line_MiB"] = static_cast<double>(length) / (1024.0 * 1024.0);
-    nivara::seat::OrderText.clear();
-    nivara::seat::OrderText.shrink_to_fit();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_PollLongLine)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollLongLine)->Arg(1 << 20)->Arg(64 << 20)->Arg(std::int64_t{4} << 30)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration so that ratios can be printed after.
 class RatioReporter : public benchmark::ConsoleReporter {

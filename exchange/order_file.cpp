@@ -1,6 +1,7 @@
 #include "order_file.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "file_layer.h"
 
@@ -35,26 +36,29 @@ std::string OrderPathFor(const std::string& workDir, int n) {
 std::string ReadOrderLine(const std::string& path) {
     RequireKeepablePath(path);
     SharedReadFile file(path);
-    std::string line;
-    char buffer[4096];
-    bool lineEnded = false;
-    while (!lineEnded) {
-        const std::size_t count = file.Read(buffer, sizeof buffer);
-        if (count == 0) {
-            break;
+    // One fixed buffer: the line is held only once its end is seen, so no
+    // file, however long, makes the read take more than this.
+    char buffer[kMaxOrderLineBytes];
+    std::size_t lineLength = 0;
+    for (std::size_t filled = 0;;) {
+        if (filled == sizeof buffer) {
+            throw FileError(ErrorCode::kLineTooLong);  // a prefix is no line: its word could be any
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const char byte = buffer[i];
-            if (byte == kLineFeed || byte == kEndOfText) {
-                lineEnded = true;
-                break;
-            }
-            if (byte != kCarriageReturn) {
-                line.push_back(byte);
-            }
+        const std::size_t count = file.Read(buffer + filled, sizeof buffer - filled);
+        const char* const start = buffer + filled;
+        const char* const end =
+            std::find_if(start, start + count, [](char byte) { return byte == kLineFeed || byte == kEndOfText; });
+        lineLength = static_cast<std::size_t>(end - buffer);
+        filled += count;
+        if (count == 0 || end != start + count) {
+            break;
         }
     }
     file.Close();
+    std::string line;
+    line.reserve(lineLength);
+    std::copy_if(buffer, buffer + lineLength, std::back_inserter(line),
+                 [](char byte) { return byte != kCarriageReturn; });
     return line;
 }
 

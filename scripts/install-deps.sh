@@ -10,7 +10,8 @@ declare -A groups=(
     [build]="cmake g++ make pkg-config git qt6-base-dev libgtest-dev googletest clang-format"
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc"
-    [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils"
+    [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils
+            libfuse3-dev fuse3 gnuplot-nox"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils"
 )
 
