@@ -5,17 +5,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "broadcaster.h"
-#include "error_text.h"
-#include "file_error.h"
-#include "order_file.h"
-
 namespace nivara::desk {
 
 namespace {
 
 QFont Tahoma(int pixels) {
-    QFont font("Tahoma");
+    QFont font(kFontName);
     font.setPixelSize(pixels);
     return font;
 }
@@ -33,110 +28,59 @@ void LabelInJapanese(QMessageBox& box) {
     }
 }
 
-void ShowErrorBox(const std::string& failureText) {
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(ErrorReportText(failureText)),
-                    QMessageBox::Ok);
-    box.setObjectName("ErrorBox");
-    LabelInJapanese(box);
-    box.exec();
-}
-
 }  // namespace
-
-bool RunReportingFailure(const std::function<void()>& handler) {
-    try {
-        handler();
-        return true;
-    } catch (const exchange::FileError& error) {
-        ShowErrorBox(FailureText(error.code()));
-    } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
-    }
-    return false;
-}
 
 TForm1::TForm1()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      Button1(AddButton("Button1", "ニバラにする", {8, 8, 137, 25}, 16)),
-      Button2(AddButton("Button2", "解除", {8, 56, 137, 25}, 16)),
-      Button3(AddButton("Button3", "生徒機プログラムを終了", {8, 104, 137, 25}, 11)),
-      Button0(AddButton("Button0", "Button0", {8, 135, 33, 17}, 0)) {
+      Button1(AddButton(kConsoleButtons[0])),
+      Button2(AddButton(kConsoleButtons[1])),
+      Button3(AddButton(kConsoleButtons[2])),
+      Button0(AddButton(kConsoleButtons[3])) {
     setObjectName("Form1");
-    setWindowTitle("ニバラ　制御プログラム");
-    setFont(Tahoma(11));
+    setWindowTitle(kFormCaption);
+    setFont(Tahoma(kFormFontPixels));
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
     setAutoFillBackground(true);
     move(0, 0);
-    resize(153, 154);
+    resize(kClientWidth, kClientHeight);
 
-    Button0->hide();  // never shown: neither mouse nor keyboard reaches it
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button0);
-    Connect(Button1, &TForm1::Button1Click);
-    Connect(Button2, &TForm1::Button2Click);
-    Connect(Button3, &TForm1::Button3Click);
-    Connect(Button0, &TForm1::Button0Click);
 
     // A failed first broadcast is reported; the window opens all the same.
     RunReportingFailure([this] { FormCreate(); });
 }
 
-QPushButton* TForm1::AddButton(const char* name, const QString& caption, QRect geometry, int fontPixels) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    if (fontPixels > 0) {
-        button->setFont(Tahoma(fontPixels));
+QPushButton* TForm1::AddButton(const ConsoleButton& layout) {
+    auto* button = new QPushButton(layout.caption, this);
+    button->setObjectName(layout.name);
+    button->setGeometry(layout.left, layout.top, layout.width, layout.height);
+    if (layout.fontPixels > 0) {
+        button->setFont(Tahoma(layout.fontPixels));
     }
+    button->setVisible(layout.visible);
+    connect(button, &QPushButton::clicked, this,
+            [this, click = layout.click] { RunReportingFailure([this, click] { (this->*click)(); }); });
     return button;
 }
 
-void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { RunReportingFailure([this, handler] { (this->*handler)(); }); });
-}
-
-void TForm1::FormCreate() {
-    PrepareOrderFolder();
-    OrderText = exchange::kReleaseWord;
-    Button0Click();
-}
-
-void TForm1::Button1Click() {
-    OrderText = exchange::kLockWord;
-    Button0Click();
-}
-
-void TForm1::Button2Click() {
-    OrderText = exchange::kReleaseWord;
-    Button0Click();
-}
-
-void TForm1::Button3Click() {
-    if (AskToEndSeats()) {
-        OrderText = exchange::kShutdownWord;
-        Button0Click();
-    }
-}
-
-void TForm1::FormOnClose() {
-    OrderText = exchange::kReleaseWord;
-    Button0Click();
-}
-
-void TForm1::Button0Click() { BroadcastOrder(); }
-
 bool TForm1::AskToEndSeats() {
-    QMessageBox question(QMessageBox::NoIcon, "確認", "生徒機用プログラムを終了させますか？",
-                         QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox question(QMessageBox::NoIcon, kQuestionTitle, kQuestionText, QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName("QuestionBox");
     question.setDefaultButton(QMessageBox::Yes);
     LabelInJapanese(question);
     return question.exec() == QMessageBox::Yes;
+}
+
+void TForm1::ShowErrorBox(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(text), QMessageBox::Ok);
+    box.setObjectName("ErrorBox");
+    LabelInJapanese(box);
+    box.exec();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

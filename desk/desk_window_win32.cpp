@@ -2,28 +2,17 @@
 
 #include <string>
 
-#include "win32_text.h"
-
-#include "broadcaster.h"
 #include "desk_resources.h"
-#include "error_text.h"
-#include "file_error.h"
-#include "order_file.h"
+#include "win32_text.h"
 
 namespace nivara::desk {
 
 namespace {
 
-constexpr int kButton1 = 101;
-constexpr int kButton2 = 102;
-constexpr int kButton3 = 103;
-constexpr int kButton0 = 100;
-constexpr const wchar_t* kApplicationTitle = L"ニバラ制御";
+// Control identifiers: kFirstButton + the button's place in kConsoleButtons.
+constexpr int kFirstButton = 100;
 
-HFONT Tahoma(int pixels) {
-    return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-}
+std::wstring Wide(const char* text) { return exchange::WideFromUtf8(text); }
 
 }  // namespace
 
@@ -38,9 +27,9 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     applicationClass.lpszClassName = L"TApplication";
     ::RegisterClassExW(&applicationClass);
     // Zero-sized but shown: it is the taskbar entry, titled with the application title.
-    Application =
-        ::CreateWindowExW(0, L"TApplication", kApplicationTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
-                          0, 0, 0, nullptr, nullptr, instance, this);
+    Application = ::CreateWindowExW(0, L"TApplication", Wide(kApplicationTitle).c_str(),
+                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr,
+                                    instance, this);
 
     WNDCLASSEXW formClass{};
     formClass.cbSize = sizeof formClass;
@@ -55,19 +44,17 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     // A resizable frame with a system menu and a minimise box, no maximise
     // box; the client area is 153 x 154 with the frame's top-left at 0, 0.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-    RECT frame{0, 0, 153, 154};
+    RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
-    Form1 = ::CreateWindowExW(0, L"TForm1", L"ニバラ　制御プログラム", style, 0, 0, frame.right - frame.left,
+    Form1 = ::CreateWindowExW(0, L"TForm1", Wide(kFormCaption).c_str(), style, 0, 0, frame.right - frame.left,
                               frame.bottom - frame.top, Application, nullptr, instance, this);
 
-    windowFont_ = Tahoma(11);
-    largeFont_ = Tahoma(16);
-    ::SendMessageW(Form1, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_), FALSE);
+    ::SendMessageW(Form1, WM_SETFONT, reinterpret_cast<WPARAM>(Tahoma(kFormFontPixels)), FALSE);
     // Created in tab order.
-    Button1 = AddButton(kButton1, L"ニバラにする", {8, 8, 137, 25}, largeFont_, true);
-    Button2 = AddButton(kButton2, L"解除", {8, 56, 137, 25}, largeFont_, true);
-    Button3 = AddButton(kButton3, L"生徒機プログラムを終了", {8, 104, 137, 25}, windowFont_, true);
-    Button0 = AddButton(kButton0, L"Button0", {8, 135, 33, 17}, windowFont_, false);
+    Button1 = AddButton(0, kConsoleButtons[0]);
+    Button2 = AddButton(1, kConsoleButtons[1]);
+    Button3 = AddButton(2, kConsoleButtons[2]);
+    Button0 = AddButton(3, kConsoleButtons[3]);
 
     // A failed first broadcast is reported; the window opens all the same.
     RunReportingFailure([this] { FormCreate(); });
@@ -77,16 +64,27 @@ TForm1::~TForm1() {
     if (Application != nullptr) {
         ::DestroyWindow(Application);
     }
-    ::DeleteObject(windowFont_);
-    ::DeleteObject(largeFont_);
+    for (const auto& [pixels, font] : fonts_) {
+        ::DeleteObject(font);
+    }
 }
 
-HWND TForm1::AddButton(int id, const wchar_t* caption, RECT bounds, HFONT font, bool visible) {
-    const DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (visible ? WS_VISIBLE : 0);
-    const HWND button =
-        ::CreateWindowExW(0, L"BUTTON", caption, style, bounds.left, bounds.top, bounds.right, bounds.bottom, Form1,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+HFONT TForm1::Tahoma(int pixels) {
+    HFONT& font = fonts_[pixels];
+    if (font == nullptr) {
+        font = ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
+    }
+    return font;
+}
+
+HWND TForm1::AddButton(int index, const ConsoleButton& layout) {
+    const DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (layout.visible ? WS_VISIBLE : 0);
+    const HWND button = ::CreateWindowExW(
+        0, L"BUTTON", Wide(layout.caption).c_str(), style, layout.left, layout.top, layout.width, layout.height, Form1,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButton + index)), instance_, nullptr);
+    const int pixels = layout.fontPixels > 0 ? layout.fontPixels : kFormFontPixels;
+    ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(Tahoma(pixels)), FALSE);
     return button;
 }
 
@@ -107,51 +105,15 @@ int TForm1::Run() {
     return static_cast<int>(message.wParam);
 }
 
-bool TForm1::RunReportingFailure(const std::function<void()>& handler) {
-    std::string failure;
-    try {
-        handler();
-        return true;
-    } catch (const exchange::FileError& error) {
-        failure = FailureText(error.code());
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    ::MessageBoxW(Application, exchange::WideFromUtf8(ErrorReportText(failure)).c_str(), kApplicationTitle,
+bool TForm1::AskToEndSeats() {
+    return ::MessageBoxW(Form1, Wide(kQuestionText).c_str(), Wide(kQuestionTitle).c_str(), MB_YESNO | MB_DEFBUTTON1) ==
+           IDYES;
+}
+
+void TForm1::ShowErrorBox(const std::string& text) {
+    ::MessageBoxW(Application, exchange::WideFromUtf8(text).c_str(), Wide(kApplicationTitle).c_str(),
                   MB_OK | MB_ICONSTOP);
-    return false;
 }
-
-void TForm1::FormCreate() {
-    PrepareOrderFolder();
-    OrderText = exchange::kReleaseWord;
-    Button0Click();
-}
-
-void TForm1::Button1Click() {
-    OrderText = exchange::kLockWord;
-    Button0Click();
-}
-
-void TForm1::Button2Click() {
-    OrderText = exchange::kReleaseWord;
-    Button0Click();
-}
-
-void TForm1::Button3Click() {
-    const int answer = ::MessageBoxW(Form1, L"生徒機用プログラムを終了させますか？", L"確認", MB_YESNO | MB_DEFBUTTON1);
-    if (answer == IDYES) {
-        OrderText = exchange::kShutdownWord;
-        Button0Click();
-    }
-}
-
-void TForm1::FormOnClose() {
-    OrderText = exchange::kReleaseWord;
-    Button0Click();
-}
-
-void TForm1::Button0Click() { BroadcastOrder(); }
 
 LRESULT CALLBACK TForm1::ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -201,21 +163,9 @@ LRESULT TForm1::HandleForm(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                switch (LOWORD(wParam)) {
-                    case kButton1:
-                        RunReportingFailure([this] { Button1Click(); });
-                        break;
-                    case kButton2:
-                        RunReportingFailure([this] { Button2Click(); });
-                        break;
-                    case kButton3:
-                        RunReportingFailure([this] { Button3Click(); });
-                        break;
-                    case kButton0:
-                        RunReportingFailure([this] { Button0Click(); });
-                        break;
-                    default:
-                        break;
+                const int index = LOWORD(wParam) - kFirstButton;
+                if (index >= 0 && index < static_cast<int>(kConsoleButtons.size())) {
+                    RunReportingFailure([this, click = kConsoleButtons[index].click] { (this->*click)(); });
                 }
             }
             return 0;

@@ -4,15 +4,18 @@
 // end the seats, and a hidden fourth whose click handler is the broadcast.
 // As in the component library the programs were designed for, a hidden
 // application window carries the application title "ニバラ制御" on the
-// taskbar and owns the form.
+// taskbar and owns the form. The handlers and texts are ConsoleHandlers';
+// this class only shows them.
 
 #include <windows.h>
 
-#include <functional>
+#include <map>
+
+#include "console.h"
 
 namespace nivara::desk {
 
-class TForm1 {
+class TForm1 : public ConsoleHandlers {
 public:
     // Creates the application window and the form (hidden), and runs
     // FormCreate, reporting its failure.
@@ -25,20 +28,17 @@ public:
     // The message loop, with the dialog keys (Tab between the buttons).
     int Run();
 
-    void FormCreate();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void FormOnClose();
-    void Button0Click();
+protected:
+    bool AskToEndSeats() override;
+    void ShowErrorBox(const std::string& text) override;
 
 private:
     static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleForm(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND AddButton(int id, const wchar_t* caption, RECT bounds, HFONT font, bool visible);
-    // The application's standard error report: false when `handler` failed.
-    bool RunReportingFailure(const std::function<void()>& handler);
+    HWND AddButton(int index, const ConsoleButton& layout);
+    // The form's fonts, made once for each height in pixels.
+    HFONT Tahoma(int pixels);
 
     HINSTANCE instance_;
     HWND Application = nullptr;
@@ -47,8 +47,7 @@ private:
     HWND Button2 = nullptr;
     HWND Button3 = nullptr;
     HWND Button0 = nullptr;
-    HFONT windowFont_ = nullptr;
-    HFONT largeFont_ = nullptr;
+    std::map<int, HFONT> fonts_;
 };
 
 }  // namespace nivara::desk

@@ -28,31 +28,31 @@ TForm1::TForm1()
     // no panel strut moves it off the screen's corner.
     : QWidget(nullptr, Qt::Window | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
-      Label1(new QLabel("Label1", this)),
+      Label1(new QLabel(kFirstLabelText, this)),
       Timer1(new QTimer(this)),
       TrayIcon1(new QSystemTrayIcon(this)),
       PopupMenu1(new QMenu(this)),
       QuitItem(PopupMenu1->addAction(kQuitItemText)) {
     setObjectName("Form1");
-    setWindowTitle("Form1");
+    setWindowTitle(kWindowText);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
-    QFont tahoma("Tahoma");
-    tahoma.setPixelSize(11);
+    QFont tahoma(kFontName);
+    tahoma.setPixelSize(kFontPixels);
     setFont(tahoma);
 
     Label1->setObjectName("Label1");
     QPalette grey = Label1->palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    grey.setColor(QPalette::Window, QColor(kLabelGrey, kLabelGrey, kLabelGrey));
     Label1->setPalette(grey);
     Label1->setAutoFillBackground(true);
-    Label1->move(8, 8);
+    Label1->move(kLabelLeft, kLabelTop);
     Label1->adjustSize();
 
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(QuitItem, &QAction::triggered, this, &TForm1::QuitItemClick);
+    connect(QuitItem, &QAction::triggered, this, [this] { QuitItemClick(); });
 
     // Only the secondary button opens the menu (Qt shows the context menu
     // itself); primary clicks and double clicks are left unconnected.
@@ -75,38 +75,40 @@ void TForm1::FormCreate() {
 
 void TForm1::Timer1Timer() { CarryOut(PollOrder()); }
 
-void TForm1::CarryOut(OrderAction action) {
-    switch (action) {
-        case OrderAction::ShowLocked:
+void TForm1::Carry(WindowStep step) {
+    switch (step) {
+        case WindowStep::HidePointer:
             setCursor(Qt::BlankCursor);
+            break;
+        case WindowStep::ShowPointer:
+            setCursor(Qt::ArrowCursor);
+            break;
+        case WindowStep::ShowLockNotice:
             Label1->setText(kLockNotice);
             Label1->adjustSize();
+            break;
+        case WindowStep::FitToPrimaryScreen:
             resize(PrimaryScreenSize());
+            break;
+        case WindowStep::SizeWindowed:
+            resize(kWindowedWidth, kWindowedHeight);
+            break;
+        case WindowStep::Show:
             show();
             // The window manager keeps nothing above a window it does not
             // manage, so every show raises it over what was raised since.
             raise();
             break;
-        case OrderAction::ShowWindowed:
-            setCursor(Qt::ArrowCursor);
-            resize(800, 500);
-            show();
-            raise();
-            break;
-        case OrderAction::HideWindow:
-            setCursor(Qt::ArrowCursor);
+        case WindowStep::Hide:
             hide();
             break;
-        case OrderAction::QuitAgent:
+        case WindowStep::RemoveTrayIcon:
             TrayIcon1->hide();
+            break;
+        case WindowStep::Close:
             close();
             break;
     }
-}
-
-void TForm1::QuitItemClick() {
-    TrayIcon1->hide();
-    close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

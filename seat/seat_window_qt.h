@@ -2,11 +2,12 @@
 
 // NivaraSeat's only window on Qt: a borderless black window, hidden most of
 // the time, that covers the primary screen when the seat is locked. It
-// carries out what the poller decides and decides nothing itself.
+// carries out what the poller decides, through AgentHandlers' steps, and
+// decides nothing itself.
 
 #include <QWidget>
 
-#include "poller.h"
+#include "agent.h"
 
 class QCloseEvent;
 class QLabel;
@@ -17,20 +18,11 @@ class QTimer;
 
 namespace nivara::seat {
 
-// The application title: the tray icon's tip.
-inline constexpr const char* kApplicationTitle = "ニバラ　生徒用";
-inline constexpr const char* kLockNotice = "ニバラでロック中";
-inline constexpr const char* kQuitItemText = "ニバラの終了";
-inline constexpr int kPollPeriodMs = 500;
-
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public AgentHandlers {
     Q_OBJECT
 
 public:
     TForm1();
-
-    // The steps of one poll's action, as the timer handler carries them out.
-    void CarryOut(OrderAction action);
 
     QLabel* Label1;
     QTimer* Timer1;
@@ -40,10 +32,10 @@ public:
 
 public slots:
     void Timer1Timer();
-    void QuitItemClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void Carry(WindowStep step) override;
 
 private:
     void FormCreate();

@@ -6,19 +6,19 @@
 
 #include "order_file.h"
 #include "seat_resources.h"
+#include "win32_text.h"
 
 namespace nivara::seat {
 
 namespace {
 
 constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT kPollPeriodMs = 500;
 constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kTrayIconId = 1;
 constexpr UINT kQuitItem = 100;
-constexpr COLORREF kLabelGrey = RGB(128, 128, 128);
-constexpr const wchar_t* kApplicationTitle = L"ニバラ　生徒用";
-constexpr const wchar_t* kLockNotice = L"ニバラでロック中";
+constexpr COLORREF kLabelColour = RGB(kLabelGrey, kLabelGrey, kLabelGrey);
+
+std::wstring Wide(const char* text) { return exchange::WideFromUtf8(text); }
 
 }  // namespace
 
@@ -34,23 +34,23 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     windowClass.lpszClassName = L"TForm1";
     ::RegisterClassExW(&windowClass);
 
-    font_ = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-    labelBrush_ = ::CreateSolidBrush(kLabelGrey);
+    font_ = ::CreateFontW(-kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
+    labelBrush_ = ::CreateSolidBrush(kLabelColour);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
     // A tool window has no taskbar entry; topmost keeps it above every
     // window that is not topmost itself.
-    Form1 = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"TForm1", L"Form1", WS_POPUP, 0, 0,
+    Form1 = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"TForm1", Wide(kWindowText).c_str(), WS_POPUP, 0, 0,
                               ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                               instance, this);
-    Label1 = ::CreateWindowExW(0, L"STATIC", L"Label1", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 8, 0, 0,
-                               Form1, nullptr, instance, nullptr);
+    Label1 = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelLeft, kLabelTop,
+                               0, 0, Form1, nullptr, instance, nullptr);
     ::SendMessageW(Label1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SetLabelText(L"Label1");
+    SetLabelText(kFirstLabelText);
 
     PopupMenu1 = ::CreatePopupMenu();
-    ::AppendMenuW(PopupMenu1, MF_STRING, kQuitItem, L"ニバラの終了");
+    ::AppendMenuW(PopupMenu1, MF_STRING, kQuitItem, Wide(kQuitItemText).c_str());
     AddTrayIcon();
     FormCreate();
 }
@@ -74,54 +74,61 @@ void TForm1::FormCreate() {
 
 void TForm1::Timer1Timer() { CarryOut(PollOrder()); }
 
-void TForm1::CarryOut(OrderAction action) {
-    switch (action) {
-        case OrderAction::ShowLocked:
-            ShowPointer(false);
-            SetLabelText(kLockNotice);
-            ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
-                           SWP_NOMOVE | SWP_SHOWWINDOW);
-            break;
-        case OrderAction::ShowWindowed:
-            ShowPointer(true);
-            ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, 800, 500, SWP_NOMOVE | SWP_SHOWWINDOW);
-            break;
-        case OrderAction::HideWindow:
-            ShowPointer(true);
-            ::ShowWindow(Form1, SW_HIDE);
-            break;
-        case OrderAction::QuitAgent:
-            RemoveTrayIcon();
-            ::DestroyWindow(Form1);
-            break;
-    }
-}
-
-void TForm1::QuitItemClick() {
-    RemoveTrayIcon();
-    ::DestroyWindow(Form1);
-}
-
-void TForm1::SetLabelText(const wchar_t* text) {
-    ::SetWindowTextW(Label1, text);
+void TForm1::SetLabelText(const char* text) {
+    const std::wstring wide = Wide(text);
+    ::SetWindowTextW(Label1, wide.c_str());
     // Sized to fit its text, as an auto-sized label.
     HDC context = ::GetDC(Label1);
     const HGDIOBJ previous = ::SelectObject(context, font_);
     SIZE extent{};
-    ::GetTextExtentPoint32W(context, text, static_cast<int>(std::wcslen(text)), &extent);
+    ::GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
     ::SelectObject(context, previous);
     ::ReleaseDC(Label1, context);
-    ::SetWindowPos(Label1, nullptr, 8, 8, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Label1, nullptr, kLabelLeft, kLabelTop, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::ShowPointer(bool visible) {
-    pointerHidden_ = !visible;
+void TForm1::SetPointerHidden(bool hidden) {
+    pointerHidden_ = hidden;
     // Takes effect at once when the pointer is over the window already.
     POINT at{};
     ::GetCursorPos(&at);
     const HWND under = ::WindowFromPoint(at);
     if (under == Form1 || under == Label1) {
-        ::SetCursor(visible ? ::LoadCursorW(nullptr, IDC_ARROW) : nullptr);
+        ::SetCursor(hidden ? nullptr : ::LoadCursorW(nullptr, IDC_ARROW));
+    }
+}
+
+void TForm1::Carry(WindowStep step) {
+    switch (step) {
+        case WindowStep::HidePointer:
+            SetPointerHidden(true);
+            break;
+        case WindowStep::ShowPointer:
+            SetPointerHidden(false);
+            break;
+        case WindowStep::ShowLockNotice:
+            SetLabelText(kLockNotice);
+            break;
+        case WindowStep::FitToPrimaryScreen:
+            ::SetWindowPos(Form1, nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        case WindowStep::SizeWindowed:
+            ::SetWindowPos(Form1, nullptr, 0, 0, kWindowedWidth, kWindowedHeight,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        case WindowStep::Show:
+            ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+            break;
+        case WindowStep::Hide:
+            ::ShowWindow(Form1, SW_HIDE);
+            break;
+        case WindowStep::RemoveTrayIcon:
+            RemoveTrayIcon();
+            break;
+        case WindowStep::Close:
+            ::DestroyWindow(Form1);
+            break;
     }
 }
 
@@ -133,7 +140,7 @@ void TForm1::AddTrayIcon() {
     data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
     data.uCallbackMessage = kTrayMessage;
     data.hIcon = icon_;
-    std::wcsncpy(data.szTip, kApplicationTitle, sizeof data.szTip / sizeof data.szTip[0] - 1);
+    std::wcsncpy(data.szTip, Wide(kApplicationTitle).c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
     trayIconShown_ = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
 }
 
@@ -197,13 +204,12 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_CTLCOLORSTATIC: {
             const HDC context = reinterpret_cast<HDC>(wParam);
-            ::SetBkColor(context, kLabelGrey);
+            ::SetBkColor(context, kLabelColour);
             ::SetTextColor(context, ::GetSysColor(COLOR_WINDOWTEXT));
             return reinterpret_cast<LRESULT>(labelBrush_);
         }
         case WM_CLOSE:
-            RemoveTrayIcon();
-            ::DestroyWindow(Form1);
+            QuitItemClick();  // the same two steps
             return 0;
         case WM_DESTROY:
             ::KillTimer(Form1, kTimer1);

@@ -3,15 +3,16 @@
 // NivaraSeat's only window on Win32: a borderless black stay-on-top window,
 // hidden most of the time, that covers the primary screen when the seat is
 // locked, and the tray icon whose menu ends the agent. It carries out what
-// the poller decides and decides nothing itself.
+// the poller decides, through AgentHandlers' steps, and decides nothing
+// itself.
 
 #include <windows.h>
 
-#include "poller.h"
+#include "agent.h"
 
 namespace nivara::seat {
 
-class TForm1 {
+class TForm1 : public AgentHandlers {
 public:
     // Creates the window (hidden) and the tray icon, and runs FormCreate.
     explicit TForm1(HINSTANCE instance);
@@ -19,9 +20,10 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    void CarryOut(OrderAction action);
     void Timer1Timer();
-    void QuitItemClick();
+
+protected:
+    void Carry(WindowStep step) override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -30,8 +32,8 @@ private:
     void AddTrayIcon();
     void RemoveTrayIcon();
     void ShowPopupMenu();
-    void SetLabelText(const wchar_t* text);
-    void ShowPointer(bool visible);
+    void SetLabelText(const char* text);
+    void SetPointerHidden(bool hidden);
 
     HINSTANCE instance_;
     HWND Form1 = nullptr;
