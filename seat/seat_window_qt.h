@@ -6,8 +6,10 @@
 // decides nothing itself.
 
 #include <QWidget>
+#include <memory>
 
 #include "agent.h"
+#include "poll_worker.h"
 
 class QCloseEvent;
 class QLabel;
@@ -39,6 +41,9 @@ protected:
 
 private:
     void FormCreate();
+    void PollAnswered();
+
+    std::unique_ptr<PollWorker> pollWorker_;  // last: gone before the widgets
 };
 
 }  // namespace nivara::seat
