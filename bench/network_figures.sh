@@ -10,6 +10,9 @@
 #   FIGURE_CLICKS=N    clicks per cell (default 100)
 #   FIGURE_JOBS=N      mounts at a time (default 3)
 #   FIGURE_SEATS="20 40 60"  FIGURE_DELAYS_MS="5 2 0.5"
+#   FIGURE_ROWS=FILE   measure nothing: table and plot from the rows a run saved
+# The measured rows are saved beside the plot (PLOT.dat):
+#   delay_ms cache seats clicks failed share ops_per_poll ops_per_broadcast
 set -euo pipefail
 build=$(realpath "${1:-build/default}")
 plot=$(realpath -m "${2:-docs/images/network-failed-clicks.svg}")
@@ -20,6 +23,7 @@ delays=${FIGURE_DELAYS_MS:-5 2 0.5}
 for tool in "$build/bench/slow_share" "$build/bench/classroom" "$build/seat/NivaraSeat"; do
     [[ -x $tool ]] || { echo "network_figures: $tool is missing (build the default preset)" >&2; exit 1; }
 done
+rows=${plot%.svg}.dat
 command -v gnuplot >/dev/null || { echo "network_figures: gnuplot is missing (scripts/install-deps.sh extra)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'for m in "$work"/*/mnt; do fusermount3 -u "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done; rm -rf "$work"' EXIT
@@ -46,15 +50,19 @@ cell() {
 export -f cell
 export build clicks seats work
 
-start=$SECONDS
-for delay in $delays; do
-    for cache in on off; do
-        echo "$delay $cache"
-    done
-done | xargs -P "$jobs" -L 1 bash -c 'cell "$0" "$1"'
-echo "(measured in $((SECONDS - start)) s, $clicks clicks per cell)" >&2
-
-cat "$work"/*/rows | sort -k1,1g -k2,2r -k3,3n >"$work/all"
+if [[ -n ${FIGURE_ROWS:-} ]]; then
+    cp "$FIGURE_ROWS" "$work/all"
+else
+    start=$SECONDS
+    for delay in $delays; do
+        for cache in on off; do
+            echo "$delay $cache"
+        done
+    done | xargs -P "$jobs" -L 1 bash -c 'cell "$0" "$1"'
+    echo "(measured in $((SECONDS - start)) s, $clicks clicks per cell)" >&2
+    cat "$work"/*/rows | awk '{print $1, $2, $3, $4, $5, $5 / $4, $7, $8}' | sort -k1,1g -k2,2r -k3,3n >"$work/all"
+    cp "$work/all" "$rows"
+fi
 # delay cache seats clicks failed share ops/poll ops/broadcast
 awk 'BEGIN {
         print "| Delay per operation | Cache | Seats | Clicks | Failed clicks | Model, k = 2 | Measured / model | Server operations per poll | per broadcast |"
@@ -70,11 +78,11 @@ awk 'BEGIN {
 # The plot: failed share against seats, a line per delay and cache, the model dotted.
 awk '{print > ("'"$work"'/plot-" $1 "-" $2)}' "$work/all"
 {
-    echo "set terminal svg size 720,440 dynamic font 'sans,12' background '#ffffff'"
+    echo "set terminal svg size 900,460 dynamic font 'sans,12' background '#ffffff'"
     echo "set output '$plot'"
     echo "set title 'Failed clicks on a slow share (real seats, 500 ms polls)'"
     echo "set xlabel 'seats'; set ylabel 'failed clicks (%)'"
-    echo "set key left top; set grid; set xrange [15:65]; set yrange [0:*]"
+    echo "set key outside right top; set grid; set xrange [15:65]; set yrange [0:80]; set xtics (20, 40, 60)"
     echo "model(s, d) = 100 * (1 - exp(-2.1 * s * 2 * d / 1000))"
     printf "plot "
     colour=(1 2 3 4 5 6)

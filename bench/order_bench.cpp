@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "broadcaster.h"
@@ -128,20 +129,32 @@ BENCHMARK(BM_PollLongLine)->Arg(1 << 20)->Arg(64 << 20)->Arg(std::int64_t{4} << 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median stands for the benchmark.
         for (const auto& run : runs) {
-            nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            const Times times{run.GetAdjustedRealTime() * Scale(run.time_unit),
+                              run.GetAdjustedCPUTime() * Scale(run.time_unit)};
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    times_[run.run_name.str()] = times;
+                    medians_.insert(run.run_name.str());
+                }
+            } else if (medians_.count(run.run_name.str()) == 0) {
+                times_[run.run_name.str()] = times;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Real time, and CPU time (steadier on a loaded machine).
     void PrintRatios() const {
         const std::pair<const char*, const char*> pairs[] = {{"BM_PollOrder", "BM_PollBaseline"},
                                                              {"BM_BroadcastOrder", "BM_BroadcastBaseline"}};
-        std::printf("\n%-20s %12s %12s %8s\n", "operation", "ns", "baseline ns", "ratio");
+        std::printf("\n%-20s %12s %12s %8s %10s\n", "operation", "ns", "baseline ns", "ratio", "CPU ratio");
         for (const auto& [measured, baseline] : pairs) {
-            const auto m = nanoseconds_.find(measured);
-            const auto b = nanoseconds_.find(baseline);
-            if (m != nanoseconds_.end() && b != nanoseconds_.end()) {
-                std::printf("%-20s %12.0f %12.0f %8.2f\n", measured + 3, m->second, b->second, m->second / b->second);
+            const auto m = times_.find(measured);
+            const auto b = times_.find(baseline);
+            if (m != times_.end() && b != times_.end()) {
+                std::printf("%-20s %12.0f %12.0f %8.2f %10.2f\n", measured + 3, m->second.real, b->second.real,
+                            m->second.real / b->second.real, m->second.cpu / b->second.cpu);
             }
         }
     }
@@ -159,7 +172,12 @@ private:
                 return 1;
         }
     }
-    std::map<std::string, double> nanoseconds_;
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "order_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "file_layer.h"
@@ -30,7 +31,14 @@ void RequireKeepablePath(const std::string& path) {
 FileError::FileError(int code) : std::runtime_error("file error " + std::to_string(code)), code_(code) {}
 
 std::string OrderPathFor(const std::string& workDir, int n) {
-    return workDir + kPathSeparator + "data" + kPathSeparator + "order" + std::to_string(n) + ".ini";
+    // Built in place: every poll builds one, and temporaries would cost more
+    // than the poll's own arithmetic.
+    const std::string number = std::to_string(n);
+    std::string path;
+    path.reserve(workDir.size() + 2 * std::strlen(kPathSeparator) + number.size() + 13);
+    path.append(workDir).append(kPathSeparator).append("data").append(kPathSeparator);
+    path.append("order").append(number).append(".ini");
+    return path;
 }
 
 std::string ReadOrderLine(const std::string& path) {
