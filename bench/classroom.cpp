@@ -1,173 +1,216 @@
-// A computer room on one machine: N seat processes, each running the real
-// poller every 500 ms on one shared folder, and one broadcaster that locks
-// and releases the room every few seconds. For each N it prints how fast the
-// room goes dark after a lock, how often a seat met a file being written
-// (and so showed nothing for one tick), and how often a broadcast failed on
-// a file a seat held open (what the teacher sees as "I/O エラー (32)").
+// A computer room on one machine: N real seat programs (NivaraSeat on Qt's
+// offscreen platform) polling one shared folder, and the real broadcaster
+// clicked as a teacher clicks: "on", "off", "on", ..., and again at once
+// after a failed click, as the error box asks. For each room size it prints
+// the share of clicks that failed, and, when the folder is served by
+// slow_share, the server operations per poll and per broadcast. The last
+// broadcast is "shutdown", which ends the seats.
 //
-//   classroom [SEATS ...]      default: 20 40 60
-//   CLASSROOM_ROUNDS=N          lock/release rounds per room size (default 8)
+//   classroom [options] FOLDER [SEATS ...]       default seats: 20 40 60
+//     --seat PATH        the seat program (default: ../seat/NivaraSeat beside this program)
+//     --clicks N         clicks per room size (default 100)
+//     --share-pid PID    slow_share serving FOLDER: its counts are read at
+//     --counts FILE      each phase's start and end
+//
+// Output, one line per room size:
+//   seats clicks failed failed% [ops_per_poll ops_per_broadcast]
+// A poll's operations are those of the seats over 5 s without broadcasts,
+// divided by the polls due in that time (2 a second a seat); a broadcast's,
+// those of five broadcasts once the seats have ended.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "broadcaster.h"
 #include "file_error.h"
-#include "poller.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kTick = std::chrono::milliseconds(500);
-constexpr auto kHalfRound = std::chrono::milliseconds(1500);
+using std::chrono::milliseconds;
 
-struct PollRecord {
-    std::int64_t at;  // steady clock, nanoseconds
-    int action;
-    int failedRead;  // the file was there but could not be read
+// What a teacher waits between clicks: after a click that worked, and after
+// dismissing the error box of one that failed.
+constexpr auto kAfterClick = milliseconds(250);
+constexpr auto kAfterFailure = milliseconds(400);
+constexpr auto kPollPhase = milliseconds(5000);
+constexpr int kPollsPerSecond = 2;
+constexpr int kQuietBroadcasts = 5;
+
+struct Options {
+    std::string folder;
+    std::string seat;
+    int clicks = 100;
+    pid_t sharePid = 0;
+    std::string counts;
+    std::vector<int> sizes;
 };
 
-std::int64_t Nanoseconds(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
-
-// One seat: polls on its own 500 ms phase until `until`, one record a poll.
-[[noreturn]] void RunSeat(const std::string& room, const std::string& log, Clock::time_point until, int phaseMs) {
-    nivara::seat::WorkDir = room;
-    std::vector<PollRecord> records;
-    for (auto next = Clock::now() + std::chrono::milliseconds(phaseMs); next < until; next += kTick) {
-        std::this_thread::sleep_until(next);
-        const auto action = nivara::seat::PollOrder();
-        const bool failed = nivara::seat::OrderText == nivara::seat::kNoFile;
-        records.push_back({Nanoseconds(Clock::now()), static_cast<int>(action), failed ? 1 : 0});
+// The server's operation counts so far, all types added up; -1 without a server.
+long ServerOperations(const Options& options) {
+    if (options.sharePid == 0) {
+        return -1;
     }
-    std::ofstream out(log, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(records.data()),
-              static_cast<std::streamsize>(records.size() * sizeof(PollRecord)));
-    out.close();  // _Exit runs no destructors
-    std::_Exit(out ? 0 : 1);
+    std::filesystem::remove(options.counts);
+    ::kill(options.sharePid, SIGRTMIN);
+    for (int i = 0; i < 200 && !std::filesystem::exists(options.counts); ++i) {  // at most 2 s
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    std::ifstream in(options.counts);
+    long total = 0;
+    std::string name;
+    for (long count = 0; in >> name >> count;) {
+        total += count;
+    }
+    return total;
 }
 
-struct Broadcast {
-    std::int64_t start;
-    std::int64_t end;
-};
-
-// Broadcasts `word` as a teacher would: a failure is clicked again at once.
-Broadcast BroadcastUntilDone(const char* word, int& attempts, int& failures) {
-    nivara::desk::OrderText = word;
-    const auto start = Clock::now();
-    for (;;) {
-        ++attempts;
-        try {
-            nivara::desk::BroadcastOrder();
-            return {Nanoseconds(start), Nanoseconds(Clock::now())};
-        } catch (const nivara::exchange::FileError&) {
-            ++failures;
+pid_t StartSeat(const Options& options) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(options.folder.c_str()) != 0) {
+            std::_Exit(127);
         }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::freopen("/dev/null", "w", stderr);  // offscreen: no tray, a warning per seat
+        ::execl(options.seat.c_str(), options.seat.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    return pid;
+}
+
+// One click: true when the broadcast went through.
+bool Click(const char* word) {
+    nivara::desk::OrderText = word;
+    try {
+        nivara::desk::BroadcastOrder();
+        return true;
+    } catch (const nivara::exchange::FileError&) {
+        return false;
     }
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
+void ClickUntilDone(const char* word) {
+    while (!Click(word)) {
+        std::this_thread::sleep_for(kAfterFailure);
     }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
 }
 
-void SimulateRoom(int seats, int rounds) {
-    const auto room = std::filesystem::temp_directory_path() / ("nivara-classroom-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(room / "data");
-    nivara::desk::WorkDir = room.string();
-    int attempts = 0;
-    int failures = 0;
-    BroadcastUntilDone("off", attempts, failures);
-
-    const auto until = Clock::now() + kHalfRound * (2 * rounds + 1);
-    std::mt19937 random(std::random_device{}());
+void SimulateRoom(const Options& options, int seats) {
+    nivara::desk::WorkDir = options.folder;
+    ClickUntilDone("off");
     std::vector<pid_t> children;
     for (int i = 0; i < seats; ++i) {
-        const int phase = std::uniform_int_distribution<int>(0, 499)(random);
-        const std::string log = (room / ("seat" + std::to_string(i) + ".log")).string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            RunSeat(room.string(), log, until, phase);
+        children.push_back(StartSeat(options));
+    }
+    std::this_thread::sleep_for(milliseconds(2000));  // every seat started and polling
+
+    const long pollStart = ServerOperations(options);
+    const auto pollBegan = Clock::now();
+    std::this_thread::sleep_for(kPollPhase);
+    const long pollOperations = ServerOperations(options) - pollStart;
+    const double pollSeconds = std::chrono::duration<double>(Clock::now() - pollBegan).count();
+    const double polls = pollSeconds * seats * kPollsPerSecond;
+
+    int clicks = 0;
+    int failed = 0;
+    for (bool lock = true; clicks < options.clicks; lock = !lock) {
+        for (;;) {
+            ++clicks;
+            if (Click(lock ? "on" : "off")) {
+                break;
+            }
+            ++failed;
+            std::this_thread::sleep_for(kAfterFailure);
         }
-        children.push_back(pid);
+        std::this_thread::sleep_for(kAfterClick);
     }
 
-    attempts = failures = 0;
-    std::vector<Broadcast> locks;
-    for (int r = 0; r < rounds; ++r) {
-        std::this_thread::sleep_for(kHalfRound);
-        locks.push_back(BroadcastUntilDone("on", attempts, failures));
-        std::this_thread::sleep_for(kHalfRound);
-        BroadcastUntilDone("off", attempts, failures);
-    }
+    ClickUntilDone("shutdown");
+    const auto deadline = Clock::now() + milliseconds(20000);
     for (const pid_t pid : children) {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+            }
+            std::this_thread::sleep_for(milliseconds(20));
+        }
     }
 
-    std::vector<double> latenciesMs;
-    long polls = 0;
-    long failedReads = 0;
-    for (int i = 0; i < seats; ++i) {
-        std::ifstream in(room / ("seat" + std::to_string(i) + ".log"), std::ios::binary);
-        std::vector<PollRecord> records;
-        for (PollRecord record{}; in.read(reinterpret_cast<char*>(&record), sizeof record);) {
-            records.push_back(record);
-        }
-        polls += static_cast<long>(records.size());
-        failedReads += std::count_if(records.begin(), records.end(), [](const PollRecord& r) { return r.failedRead; });
-        for (const auto& lock : locks) {
-            const auto first = std::find_if(records.begin(), records.end(), [&](const PollRecord& r) {
-                return r.at >= lock.start && r.action == static_cast<int>(nivara::seat::OrderAction::ShowLocked);
-            });
-            if (first != records.end()) {
-                latenciesMs.push_back(static_cast<double>(std::max<std::int64_t>(0, first->at - lock.end)) / 1e6);
-            }
-        }
+    // The broadcast's operations, with no seat in the way.
+    const long quietStart = ServerOperations(options);
+    for (int i = 0; i < kQuietBroadcasts; ++i) {
+        ClickUntilDone(i % 2 ? "on" : "off");
     }
-    std::printf("%5d %7zu %9.0f %9.0f %9.0f %11ld %10.3f%% %6d %8.2f%%\n", seats, latenciesMs.size(),
-                Percentile(latenciesMs, 0.5), Percentile(latenciesMs, 0.95), Percentile(latenciesMs, 1.0), polls,
-                polls ? 100.0 * static_cast<double>(failedReads) / static_cast<double>(polls) : 0.0, attempts,
-                attempts ? 100.0 * failures / attempts : 0.0);
+    const long broadcastOperations = ServerOperations(options) - quietStart;
+
+    std::printf("%5d %6d %6d %7.1f%%", seats, clicks, failed, 100.0 * failed / clicks);
+    if (options.sharePid != 0) {
+        std::printf(" %6.2f %7.1f", pollOperations / polls,
+                    static_cast<double>(broadcastOperations) / kQuietBroadcasts);
+    }
+    std::printf("\n");
     std::fflush(stdout);
-    std::filesystem::remove_all(room);
+}
+
+[[noreturn]] void Usage() {
+    std::fprintf(stderr,
+                 "usage: classroom [--seat PATH] [--clicks N] [--share-pid PID --counts FILE] FOLDER [SEATS ...]\n");
+    std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
+    Options options;
+    options.seat = (std::filesystem::path(argv[0]).parent_path() / "../seat/NivaraSeat").string();
     for (int i = 1; i < argc; ++i) {
-        sizes.push_back(std::atoi(argv[i]));
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--seat" && hasValue) {
+            options.seat = argv[++i];
+        } else if (argument == "--clicks" && hasValue) {
+            options.clicks = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--share-pid" && hasValue) {
+            options.sharePid = static_cast<pid_t>(std::atol(argv[++i]));
+        } else if (argument == "--counts" && hasValue) {
+            options.counts = argv[++i];
+        } else if (!argument.empty() && argument[0] == '-') {
+            Usage();
+        } else if (options.folder.empty()) {
+            options.folder = std::filesystem::absolute(argument).string();
+        } else {
+            options.sizes.push_back(std::atoi(argument.c_str()));
+        }
     }
-    if (sizes.empty()) {
-        sizes = {20, 40, 60};
+    if (options.folder.empty() || (options.sharePid != 0 && options.counts.empty())) {
+        Usage();
     }
-    const char* roundsText = std::getenv("CLASSROOM_ROUNDS");
-    const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 8;
-    std::printf("%d lock/release rounds per room, 3 s apart; polls every 500 ms on a local folder\n", rounds);
-    std::printf("%5s %7s %9s %9s %9s %11s %11s %6s %9s\n", "seats", "locks", "p50 ms", "p95 ms", "max ms", "polls",
-                "read fails", "writes", "failed");
-    for (const int seats : sizes) {
-        SimulateRoom(seats, rounds);
+    if (options.sizes.empty()) {
+        options.sizes = {20, 40, 60};
+    }
+    options.seat = std::filesystem::absolute(options.seat).lexically_normal().string();  // the seats start in FOLDER
+    std::filesystem::create_directories(options.folder + "/data");
+    std::printf("%s: %d clicks per room, seats polling every 500 ms\n", options.folder.c_str(), options.clicks);
+    std::printf("%5s %6s %6s %8s", "seats", "clicks", "failed", "share");
+    if (options.sharePid != 0) {
+        std::printf(" %6s %7s", "op/poll", "op/bcast");
+    }
+    std::printf("\n");
+    for (const int seats : options.sizes) {
+        SimulateRoom(options, seats);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // One poll and one broadcast on a real folder, each beside a baseline that
-// does the least the system allows for the same work, and a poll of a long
-// order line. After the runs, each measured operation is printed as a ratio
+// does the least the system allows for the same work, and polls of order
+// lines far past the read's bound. After the runs, each measured operation is printed as a ratio
 // to its baseline.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "broadcaster.h"
@@ -100,17 +101,18 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// A poll whose order file holds one line of state.range(0) bytes.
+// A poll whose order files each hold one line of state.range(0) bytes (a
+// sparse file: zeros, then CR LF), far past the bound of a line.
 void BM_PollLongLine(benchmark::State& state) {
-    const auto length = static_cast<std::size_t>(state.range(0));
+    const auto length = static_cast<off_t>(state.range(0));
     const std::string folder = Room().path() + "/long-" + std::to_string(length);
     std::filesystem::create_directories(folder + "/data");
-    const std::string line(length, 'x');
     for (int n = 0; n < ex::kReadOrderFiles; ++n) {
-        std::FILE* file = std::fopen(ex::OrderPathFor(folder, n).c_str(), "wb");
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fputs("\r\n", file);
-        std::fclose(file);
+        const int fd = ::open(ex::OrderPathFor(folder, n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::pwrite(fd, "\r\n", 2, length) != 2 || ::close(fd) != 0) {
+            state.SkipWithError("cannot write the long order files");
+            return;
+        }
     }
     nivara::seat::WorkDir = folder;
     const long before = PeakResidentKiB();
@@ -119,30 +121,40 @@ void BM_PollLongLine(benchmark::State& state) {
     }
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(PeakResidentKiB() - before) / 1024.0;
     state.counters["line_MiB"] = static_cast<double>(length) / (1024.0 * 1024.0);
-    nivara::seat::OrderText.clear();
-    nivara::seat::OrderText.shrink_to_fit();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_PollLongLine)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollLongLine)->Arg(1 << 20)->Arg(64 << 20)->Arg(std::int64_t{4} << 30)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration so that ratios can be printed after.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median stands for the benchmark.
         for (const auto& run : runs) {
-            nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            const Times times{run.GetAdjustedRealTime() * Scale(run.time_unit),
+                              run.GetAdjustedCPUTime() * Scale(run.time_unit)};
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    times_[run.run_name.str()] = times;
+                    medians_.insert(run.run_name.str());
+                }
+            } else if (medians_.count(run.run_name.str()) == 0) {
+                times_[run.run_name.str()] = times;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Real time, and CPU time (steadier on a loaded machine).
     void PrintRatios() const {
         const std::pair<const char*, const char*> pairs[] = {{"BM_PollOrder", "BM_PollBaseline"},
                                                              {"BM_BroadcastOrder", "BM_BroadcastBaseline"}};
-        std::printf("\n%-20s %12s %12s %8s\n", "operation", "ns", "baseline ns", "ratio");
+        std::printf("\n%-20s %12s %12s %8s %10s\n", "operation", "ns", "baseline ns", "ratio", "CPU ratio");
         for (const auto& [measured, baseline] : pairs) {
-            const auto m = nanoseconds_.find(measured);
-            const auto b = nanoseconds_.find(baseline);
-            if (m != nanoseconds_.end() && b != nanoseconds_.end()) {
-                std::printf("%-20s %12.0f %12.0f %8.2f\n", measured + 3, m->second, b->second, m->second / b->second);
+            const auto m = times_.find(measured);
+            const auto b = times_.find(baseline);
+            if (m != times_.end() && b != times_.end()) {
+                std::printf("%-20s %12.0f %12.0f %8.2f %10.2f\n", measured + 3, m->second.real, b->second.real,
+                            m->second.real / b->second.real, m->second.cpu / b->second.cpu);
             }
         }
     }
@@ -160,7 +172,12 @@ private:
                 return 1;
         }
     }
-    std::map<std::string, double> nanoseconds_;
+    struct Times {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "order_file.h"
 #include "seat_window_qt.h"
@@ -54,6 +56,9 @@ int main(int argc, char* argv[]) {
             WriteAll(room.string(), (tick / 100) % 2 ? "on" : "off");
         }
         form.Timer1Timer();
+        // The poll runs on the seat's worker; its answer comes back as a
+        // queued call, within a millisecond on a local folder.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         QCoreApplication::processEvents();
         if (tick == 100 || tick == kTicks) {
             std::printf("after %4d ticks: resident %ld KiB\n", tick, ResidentKiB());

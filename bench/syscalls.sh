@@ -25,4 +25,5 @@ for what in poll broadcast; do
     awk 'NR > 2 && $NF != "total" && $0 !~ /^-/ {printf "    %-12s %s\n", $NF, $(NF-1) == "" ? $4 : $4}' "$room/strace.txt" |
         sort -k2 -n -r | head -n 8
 done
-echo "least possible: poll 4 (stat, open, read, close); broadcast 63 (21 x open, write, close)"
+echo "plain work: poll 4 (stat, open, read, close); broadcast 63 (21 x open, write, close)"
+echo "a poll: open, lock, read, close (the open is the existence test); a file: open, lock, truncate, write, close"

@@ -18,6 +18,8 @@ std::string FailureText(int code) {
             return "ディスクがいっぱいです";
         case 106:
             return "入力値が数値ではありません";
+        case 167:  // the lock manager of a network folder is gone (ENOLCK)
+            return "ファイルをロックできません";
         default:
             return "I/O エラー (" + std::to_string(code) + ")";
     }

@@ -15,12 +15,6 @@
 
 namespace nivara::exchange {
 
-enum class PathKind { kMissing, kFile, kFolder };
-
-// What is at `path`. Anything the system cannot tell, an unreachable folder
-// included, counts as missing. Never fails.
-PathKind ProbePath(const std::string& path) noexcept;
-
 // The process's current directory as the system names it (absolute).
 // Throws FileError when the system cannot name it.
 std::string CurrentDirectory();
@@ -35,7 +29,8 @@ extern const char* const kPathSeparator;
 // An existing file opened for reading; other readers are let in, writers are not.
 class SharedReadFile {
 public:
-    // Throws FileError: missing file or folder, no access, a writer holds it.
+    // Throws FileError: missing file or folder, a folder in place of the
+    // file, no access, a writer holds it. Never waits, whatever is at `path`.
     explicit SharedReadFile(const std::string& path);
     ~SharedReadFile();
     SharedReadFile(const SharedReadFile&) = delete;

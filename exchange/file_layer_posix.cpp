@@ -7,18 +7,13 @@
 // truncated or half written. The locks are advisory: they bind the programs
 // of this system, which is all the order files need.
 //
-// errno becomes a Windows-style code:
-//   ENOENT                         2   file missing (3 when its folder is missing)
-//   ENOTDIR, ENAMETOOLONG, ELOOP   3   a folder on the way is missing or is a file
-//   EMFILE, ENFILE                 4   too many open files
-//   EACCES, EPERM, EROFS, EISDIR   5   no access; read-only; a folder in place of a file
-//   lock busy (EAGAIN, EACCES)     32  sharing violation
-//   ESTALE, ENOTCONN, ETIMEDOUT,   59  the network folder went away
-//   EHOSTDOWN, ENETDOWN, ...
-//   ENOSPC, EDQUOT, EFBIG          112 disk full
-//   EEXIST                         183 already exists
-//   EIO                            1117 device input/output error
-//   anything else                  31  general failure
+// On a network folder every call is a round trip, so between open and close
+// there is only what the file's use needs: the lock and the read (or the
+// truncation and the write). The open never waits (O_NONBLOCK), so a pipe or
+// a device in place of an order file gets the reader's bounded read (a
+// folder fails the read), and the writer's truncation refuses it.
+//
+// errno becomes a Windows-style code (posix_error_code.h).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,14 +24,13 @@
 
 #include "file_error.h"
 #include "file_layer.h"
+#include "posix_error_code.h"
 
 namespace nivara::exchange {
 
 const char* const kPathSeparator = "/";
 
-namespace {
-
-int CodeFor(int error) {
+int CodeForErrno(int error) {
     switch (error) {
         case ENOENT:
             return ErrorCode::kFileNotFound;
@@ -51,8 +45,15 @@ int CodeFor(int error) {
         case EPERM:
         case EROFS:
         case EISDIR:
-        case ETXTBSY:
             return ErrorCode::kAccessDenied;
+        // WORKAROUND: the CIFS client reports the server's sharing violation
+        // (a Windows machine holds the file) as EBUSY, newer kernels as
+        // ETXTBSY; it is the same conflict as a lock found busy.
+        case EBUSY:
+        case ETXTBSY:
+            return ErrorCode::kSharingViolation;
+        case ENOLCK:
+            return ErrorCode::kLockFailed;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
@@ -75,6 +76,8 @@ int CodeFor(int error) {
     }
 }
 
+namespace {
+
 bool IsFolder(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -93,7 +96,7 @@ std::string ParentOf(const std::string& path) {
     if (error == ENOENT && !IsFolder(ParentOf(path))) {
         throw FileError(ErrorCode::kPathNotFound);
     }
-    throw FileError(CodeFor(error));
+    throw FileError(CodeForErrno(error));
 }
 
 // Takes a lock on the whole file without waiting; false with errno set when
@@ -116,24 +119,14 @@ bool LockWholeFile(int fd, short type) {
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-// Opens `path` and takes the lock that stands for its share mode. Only a
-// regular file will do: anything else fails as access denied, and is never
-// read or written, so a stray pipe or device cannot stall a program.
+// Opens `path` and takes the lock that stands for its share mode.
 int OpenLocked(const std::string& path, int flags, short lockType) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         ThrowOpenFailure(errno, path);
     }
-    int failure = 0;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        failure = CodeFor(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        failure = ErrorCode::kAccessDenied;
-    } else if (!LockWholeFile(fd, lockType)) {
-        failure = (errno == EAGAIN || errno == EACCES) ? ErrorCode::kSharingViolation : CodeFor(errno);
-    }
-    if (failure != 0) {
+    if (!LockWholeFile(fd, lockType)) {
+        const int failure = (errno == EAGAIN || errno == EACCES) ? ErrorCode::kSharingViolation : CodeForErrno(errno);
         ::close(fd);
         throw FileError(failure);
     }
@@ -145,7 +138,7 @@ void CloseReporting(std::intptr_t& handle) {
     handle = -1;
     // The descriptor is gone after close() whatever it returns; never retry.
     if (::close(fd) != 0) {
-        throw FileError(CodeFor(errno));
+        throw FileError(CodeForErrno(errno));
     }
 }
 
@@ -157,19 +150,11 @@ void CloseQuietly(std::intptr_t handle) {
 
 }  // namespace
 
-PathKind ProbePath(const std::string& path) noexcept {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return PathKind::kMissing;
-    }
-    return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kFile;
-}
-
 std::string CurrentDirectory() {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE) {
-            throw FileError(CodeFor(errno));
+            throw FileError(CodeForErrno(errno));
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -178,7 +163,7 @@ std::string CurrentDirectory() {
 
 void CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) {
-        throw FileError(errno == ENOENT ? ErrorCode::kPathNotFound : CodeFor(errno));
+        throw FileError(errno == ENOENT ? ErrorCode::kPathNotFound : CodeForErrno(errno));
     }
 }
 
@@ -193,7 +178,7 @@ std::size_t SharedReadFile::Read(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
-            throw FileError(CodeFor(errno));
+            throw FileError(CodeForErrno(errno));
         }
     }
 }
@@ -204,9 +189,11 @@ ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path)
     // O_CREAT without O_TRUNC: the file is emptied only once the lock is held.
     : handle_(OpenLocked(path, O_WRONLY | O_CREAT, F_WRLCK)) {
     if (::ftruncate(static_cast<int>(handle_), 0) != 0) {
+        // Only a regular file can be truncated: a pipe or device in place of
+        // the order file is refused here, before anything is written to it.
         const int error = errno;
         CloseQuietly(handle_);
-        throw FileError(CodeFor(error));
+        throw FileError(error == EINVAL ? ErrorCode::kAccessDenied : CodeForErrno(error));
     }
 }
 
@@ -219,7 +206,7 @@ void ExclusiveWriteFile::Write(std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            throw FileError(CodeFor(errno));
+            throw FileError(CodeForErrno(errno));
         }
         if (count == 0) {
             throw FileError(ErrorCode::kDiskFull);

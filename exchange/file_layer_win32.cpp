@@ -77,18 +77,6 @@ std::string Utf8FromWide(const std::wstring& wide) {
     return text;
 }
 
-PathKind ProbePath(const std::string& path) noexcept {
-    try {
-        const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            return PathKind::kMissing;
-        }
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
-    } catch (...) {
-        return PathKind::kMissing;
-    }
-}
-
 std::string CurrentDirectory() {
     const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
     if (length == 0) {

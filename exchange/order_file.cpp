@@ -1,6 +1,8 @@
 #include "order_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "file_layer.h"
 
@@ -29,32 +31,42 @@ void RequireKeepablePath(const std::string& path) {
 FileError::FileError(int code) : std::runtime_error("file error " + std::to_string(code)), code_(code) {}
 
 std::string OrderPathFor(const std::string& workDir, int n) {
-    return workDir + kPathSeparator + "data" + kPathSeparator + "order" + std::to_string(n) + ".ini";
+    // Built in place: every poll builds one, and temporaries would cost more
+    // than the poll's own arithmetic.
+    const std::string number = std::to_string(n);
+    std::string path;
+    path.reserve(workDir.size() + 2 * std::strlen(kPathSeparator) + number.size() + 13);
+    path.append(workDir).append(kPathSeparator).append("data").append(kPathSeparator);
+    path.append("order").append(number).append(".ini");
+    return path;
 }
 
 std::string ReadOrderLine(const std::string& path) {
     RequireKeepablePath(path);
     SharedReadFile file(path);
-    std::string line;
-    char buffer[4096];
-    bool lineEnded = false;
-    while (!lineEnded) {
-        const std::size_t count = file.Read(buffer, sizeof buffer);
-        if (count == 0) {
-            break;
+    // One fixed buffer: the line is held only once its end is seen, so no
+    // file, however long, makes the read take more than this.
+    char buffer[kMaxOrderLineBytes];
+    std::size_t lineLength = 0;
+    for (std::size_t filled = 0;;) {
+        if (filled == sizeof buffer) {
+            throw FileError(ErrorCode::kLineTooLong);  // a prefix is no line: its word could be any
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const char byte = buffer[i];
-            if (byte == kLineFeed || byte == kEndOfText) {
-                lineEnded = true;
-                break;
-            }
-            if (byte != kCarriageReturn) {
-                line.push_back(byte);
-            }
+        const std::size_t count = file.Read(buffer + filled, sizeof buffer - filled);
+        const char* const start = buffer + filled;
+        const char* const end =
+            std::find_if(start, start + count, [](char byte) { return byte == kLineFeed || byte == kEndOfText; });
+        lineLength = static_cast<std::size_t>(end - buffer);
+        filled += count;
+        if (count == 0 || end != start + count) {
+            break;
         }
     }
     file.Close();
+    std::string line;
+    line.reserve(lineLength);
+    std::copy_if(buffer, buffer + lineLength, std::back_inserter(line),
+                 [](char byte) { return byte != kCarriageReturn; });
     return line;
 }
 

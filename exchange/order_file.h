@@ -28,9 +28,15 @@ inline constexpr std::size_t kMaxPathCharacters = 259;
 // stand: a work folder that ends in a separator gives two in a row.
 std::string OrderPathFor(const std::string& workDir, int n);
 
+// The most bytes ReadOrderLine reads of a file: far beyond any order word,
+// small enough that no file can make a poll slow or its memory grow.
+inline constexpr std::size_t kMaxOrderLineBytes = 4096;
+
 // The first line of an existing file: every byte before the first line feed,
-// carriage returns dropped, cut at a byte 0x1A; what there is when no line
-// feed comes. Lines after the first are never read. Throws FileError for a
+// carriage returns dropped, cut at a byte 0x1A; what there is when the file
+// ends before a line feed. Lines after the first are never read, and nothing
+// past the first kMaxOrderLineBytes bytes: a line whose end does not come
+// within them fails with ErrorCode::kLineTooLong. Throws FileError for a
 // failed open, read or close; the file is closed in every case.
 std::string ReadOrderLine(const std::string& path);
 

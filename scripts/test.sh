@@ -23,7 +23,8 @@ done
 
 echo "=== windows: MinGW-w64 cross build, tests under Wine"
 scripts/install-deps.sh windows
-cmake --preset windows -DNIVARA_CURSOR_PROBE="$PWD/build/ci/tests/cursor_probe"
+cmake --preset windows -DNIVARA_CURSOR_PROBE="$PWD/build/ci/tests/cursor_probe" \
+    -DNIVARA_SLOW_SHARE="$PWD/build/ci/bench/slow_share"
 cmake --build --preset windows -j "$jobs"
 source scripts/wine-session.sh
 trap wine_stop EXIT

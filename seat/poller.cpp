@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <random>
+#include <utility>
 
-#include "file_layer.h"
 #include "order_file.h"
 
 namespace nivara::seat {
@@ -56,19 +56,25 @@ OrderAction ActionFor(const std::string& orderText) {
     return OrderAction::HideWindow;
 }
 
-OrderAction PollOrder() {
-    const int n = DrawOrderFileNumber(PollSeed());
-    OrderPath = ex::OrderPathFor(WorkDir, n);
-    OrderText = kNoFile;
-    if (ex::ProbePath(OrderPath) != ex::PathKind::kFile) {
-        return OrderAction::HideWindow;
-    }
+PollResult PollOrderFile(const std::string& workDir, std::uint64_t seed) {
+    PollResult result{ex::OrderPathFor(workDir, DrawOrderFileNumber(seed)), kNoFile, OrderAction::HideWindow};
+    // The open is the existence test: on a network folder every call is a
+    // round trip, and the open's refusal of a missing file or folder, or of
+    // a folder in place of the file, ends the poll as a separate test would.
     try {
-        OrderText = ex::ReadOrderLine(OrderPath);
-    } catch (const std::exception&) {  // a refused file, or a line too long to hold
-        OrderText = kNoFile;
+        result.orderText = ex::ReadOrderLine(result.orderPath);
+    } catch (const std::exception&) {  // a refused file, a line too long, no memory for the path
+        result.orderText = kNoFile;
     }
-    return ActionFor(OrderText);
+    result.action = ActionFor(result.orderText);
+    return result;
+}
+
+OrderAction PollOrder() {
+    PollResult result = PollOrderFile(WorkDir, PollSeed());
+    OrderPath = std::move(result.orderPath);
+    OrderText = std::move(result.orderText);
+    return result.action;
 }
 
 }  // namespace nivara::seat

@@ -39,9 +39,21 @@ int DrawOrderFileNumber(std::uint64_t seed);
 // The action for a first line: exact match, no match hides.
 OrderAction ActionFor(const std::string& orderText);
 
-// Reseeds, draws a file, reads it and says what the window must do. Never
-// fails: a missing folder or file, a folder in place of the file and any
-// failed read all become HideWindow.
+// What one poll found: the file it drew, its first line (kNoFile when
+// nothing was read) and the action.
+struct PollResult {
+    std::string orderPath;
+    std::string orderText;
+    OrderAction action;
+};
+
+// The file work of one poll in `workDir`, drawing the file from `seed`.
+// Touches no program-wide value, so it may run on any thread. Never fails:
+// a missing folder or file, a folder in its place and any failed read all
+// become HideWindow with kNoFile.
+PollResult PollOrderFile(const std::string& workDir, std::uint64_t seed);
+
+// Reseeds from PollSeed, polls WorkDir, and sets OrderPath and OrderText.
 OrderAction PollOrder();
 
 }  // namespace nivara::seat

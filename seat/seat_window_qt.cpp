@@ -74,11 +74,24 @@ TForm1::TForm1()
 void TForm1::FormCreate() {
     setGeometry(PrimaryScreenGeometry());
     WorkDir = exchange::CaptureWorkDir();
+    // The worker's "a poll has returned" becomes a queued call on this thread.
+    pollWorker_ = std::make_unique<PollWorker>(
+        [this] { QMetaObject::invokeMethod(this, &TForm1::PollAnswered, Qt::QueuedConnection); });
     Timer1->setInterval(kPollPeriodMs);
     Timer1->start();
 }
 
-void TForm1::Timer1Timer() { CarryOut(PollOrder()); }
+void TForm1::Timer1Timer() {
+    if (const auto action = pollWorker_ ? pollWorker_->Tick() : std::nullopt) {
+        CarryOut(*action);
+    }
+}
+
+void TForm1::PollAnswered() {
+    if (const auto action = pollWorker_ ? pollWorker_->Collect() : std::nullopt) {
+        CarryOut(*action);
+    }
+}
 
 void TForm1::Carry(WindowStep step) {
     switch (step) {
@@ -120,6 +133,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the window by any means ends the agent, hidden or not.
     event->accept();
     Timer1->stop();
+    pollWorker_.reset();  // a poll that returns now has nothing left to show
     QCoreApplication::exit(0);
 }
 

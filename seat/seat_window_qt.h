@@ -6,8 +6,10 @@
 // decides nothing itself.
 
 #include <QWidget>
+#include <memory>
 
 #include "agent.h"
+#include "poll_worker.h"
 
 class QCloseEvent;
 class QLabel;
@@ -43,8 +45,10 @@ protected:
 
 private:
     void FormCreate();
+    void PollAnswered();
 
     qt::EndSignals* endSignals_;
+    std::unique_ptr<PollWorker> pollWorker_;  // last: gone before the widgets
 };
 
 }  // namespace nivara::seat

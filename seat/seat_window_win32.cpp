@@ -14,6 +14,7 @@ namespace {
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTrayMessage = WM_APP + 1;
+constexpr UINT kPollAnswered = WM_APP + 2;
 constexpr UINT kTrayIconId = 1;
 constexpr UINT kQuitItem = 100;
 constexpr COLORREF kLabelColour = RGB(kLabelGrey, kLabelGrey, kLabelGrey);
@@ -56,6 +57,7 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
 }
 
 TForm1::~TForm1() {
+    pollWorker_.reset();
     RemoveTrayIcon();
     if (Form1 != nullptr) {
         ::DestroyWindow(Form1);
@@ -69,10 +71,23 @@ void TForm1::FormCreate() {
     ::SetWindowPos(Form1, nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
                    SWP_NOZORDER | SWP_NOACTIVATE);
     WorkDir = exchange::CaptureWorkDir();
+    // The worker's "a poll has returned" becomes a message to this window.
+    const HWND window = Form1;
+    pollWorker_ = std::make_unique<PollWorker>([window] { ::PostMessageW(window, kPollAnswered, 0, 0); });
     ::SetTimer(Form1, kTimer1, kPollPeriodMs, nullptr);
 }
 
-void TForm1::Timer1Timer() { CarryOut(PollOrder()); }
+void TForm1::Timer1Timer() {
+    if (const auto action = pollWorker_ ? pollWorker_->Tick() : std::nullopt) {
+        CarryOut(*action);
+    }
+}
+
+void TForm1::PollAnswered() {
+    if (const auto action = pollWorker_ ? pollWorker_->Collect() : std::nullopt) {
+        CarryOut(*action);
+    }
+}
 
 void TForm1::SetLabelText(const char* text) {
     const std::wstring wide = Wide(text);
@@ -187,6 +202,9 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 Timer1Timer();
             }
             return 0;
+        case kPollAnswered:
+            PollAnswered();
+            return 0;
         case kTrayMessage:
             // Only the secondary button opens the menu.
             if (LOWORD(lParam) == WM_RBUTTONUP || LOWORD(lParam) == WM_CONTEXTMENU) {
@@ -213,6 +231,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             ::KillTimer(Form1, kTimer1);
+            pollWorker_.reset();  // a poll that returns now has nothing left to show
             Form1 = nullptr;
             ::PostQuitMessage(0);
             return 0;

@@ -8,7 +8,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "agent.h"
+#include "poll_worker.h"
 
 namespace nivara::seat {
 
@@ -34,6 +37,7 @@ private:
     void ShowPopupMenu();
     void SetLabelText(const char* text);
     void SetPointerHidden(bool hidden);
+    void PollAnswered();
 
     HINSTANCE instance_;
     HWND Form1 = nullptr;
@@ -45,6 +49,7 @@ private:
     UINT taskbarCreated_ = 0;
     bool pointerHidden_ = false;
     bool trayIconShown_ = false;
+    std::unique_ptr<PollWorker> pollWorker_;
 };
 
 }  // namespace nivara::seat

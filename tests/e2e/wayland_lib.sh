@@ -26,10 +26,12 @@ wl_prepare() {
     WL_SEAT=$WL_DIR/NivaraSeat
     wl_sanitizer_options
     if [[ $(id -u) -eq 0 ]]; then
-        # Two runs may make the user at the same time: the loser finds it made.
-        id "$WL_USER" >/dev/null 2>&1 ||
-            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$WL_USER" ||
-            id "$WL_USER" >/dev/null 2>&1 || fail "could not make the user $WL_USER"
+        # Runs that start together must not meet the user half made (seen on
+        # a fresh machine: the session of one of them did not start): one
+        # makes it while the others wait on the lock, then find it made.
+        flock /run/lock/nivara-e2e-user.lock sh -c \
+            'id "$1" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
+            sh "$WL_USER" || fail "could not make the user $WL_USER"
         chown "$WL_USER:" "$WL_RUN" "$WL_OUT" "$WL_DIR/home"
         WL_AS_USER=(setpriv --reuid="$WL_USER" --regid="$WL_USER" --clear-groups --reset-env)
     else

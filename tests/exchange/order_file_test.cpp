@@ -58,7 +58,12 @@ TEST(ReadOrderLine, FollowsTheLineRules) {
         {"two words", "window on\r\n", "window on"},
         {"bytes above 0x7F", "\x83\x6A\x83\x6F\x83\x89\xFF\r\n", "\x83\x6A\x83\x6F\x83\x89\xFF"},
         {"NUL bytes", std::string("o\0n\n", 4), std::string("o\0n", 3)},
-        {"a long line", std::string(100000, 'x') + "\r\nnext", std::string(100000, 'x')},
+        {"the longest line: its end is the last byte read", std::string(kMaxOrderLineBytes - 1, 'x') + "\nnext",
+         std::string(kMaxOrderLineBytes - 1, 'x')},
+        {"the longest line with no line end", std::string(kMaxOrderLineBytes - 1, 'x'),
+         std::string(kMaxOrderLineBytes - 1, 'x')},
+        {"0x1A as the last byte read",
+         "on" + std::string(kMaxOrderLineBytes - 3, '\r') + "\x1A" + std::string(9000, 'x'), "on"},
     };
     TempWorkDir dir;
     for (const auto& c : cases) {
@@ -67,6 +72,35 @@ TEST(ReadOrderLine, FollowsTheLineRules) {
         TempWorkDir::WriteBytes(path, c.bytes);
         EXPECT_EQ(ReadOrderLine(path), c.line);
     }
+}
+
+// Nothing past the bound is read: a prefix of a longer line is no line, so
+// the read fails rather than hand on a word the file may not hold.
+TEST(ReadOrderLine, FailsWhenNoLineEndComesWithinTheBound) {
+    const std::string cases[] = {
+        std::string(kMaxOrderLineBytes, 'x') + "\r\n",
+        std::string(kMaxOrderLineBytes, 'x'),
+        "on" + std::string(kMaxOrderLineBytes, '\r') + "\n",
+    };
+    TempWorkDir dir;
+    for (const auto& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        TempWorkDir::WriteBytes(dir / "order.ini", bytes);
+        EXPECT_EQ(CodeOf([&] { ReadOrderLine(dir / "order.ini"); }), ErrorCode::kLineTooLong);
+    }
+}
+
+// A student who can write one file must not stall the room: a huge file
+// without a line feed costs one bounded read and no memory.
+TEST(ReadOrderLine, SparseFileOfGibibytesFailsWithinTheBound) {
+    TempWorkDir dir;
+    const auto path = dir / "order.ini";
+    testing::MakeSparseFile(path, std::uint64_t{4} << 30);
+    const auto before = testing::PeakMemoryBytes();
+    for (int read = 0; read < 20; ++read) {
+        ASSERT_EQ(CodeOf([&] { ReadOrderLine(path); }), ErrorCode::kLineTooLong);
+    }
+    EXPECT_LT(testing::PeakMemoryBytes() - before, std::uint64_t{16} << 20) << "the read held the file";
 }
 
 TEST(WriteOrderLine, WritesTheWordAndCrLfOverAnyOldContent) {
@@ -128,15 +162,6 @@ TEST(WorkDir, IsTheAbsoluteCurrentDirectory) {
     std::filesystem::current_path(before);
     EXPECT_EQ(std::filesystem::canonical(captured), std::filesystem::canonical(dir.path()));
     EXPECT_TRUE(std::filesystem::path(captured).is_absolute());
-}
-
-TEST(ProbePath, TellsFilesFromFoldersAndMissingPaths) {
-    TempWorkDir dir;
-    TempWorkDir::WriteBytes(dir / "file", "");
-    EXPECT_EQ(ProbePath(dir / "file"), PathKind::kFile);
-    EXPECT_EQ(ProbePath(dir.path()), PathKind::kFolder);
-    EXPECT_EQ(ProbePath(dir / "nothing"), PathKind::kMissing);
-    EXPECT_EQ(ProbePath(dir / "file/below"), PathKind::kMissing);
 }
 
 }  // namespace

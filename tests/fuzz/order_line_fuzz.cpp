@@ -15,15 +15,15 @@
 namespace {
 
 // The line rules, read from memory: the bytes before the first line feed or
-// 0x1A, carriage returns dropped.
-std::string ExpectedLine(const std::uint8_t* data, std::size_t size) {
-    std::string line;
-    for (std::size_t i = 0; i < size && data[i] != 0x0A && data[i] != 0x1A; ++i) {
+// 0x1A, carriage returns dropped; false when no end comes within the bound.
+bool ExpectedLine(const std::uint8_t* data, std::size_t size, std::string& line) {
+    std::size_t i = 0;
+    for (; i < size && data[i] != 0x0A && data[i] != 0x1A; ++i) {
         if (data[i] != 0x0D) {
             line.push_back(static_cast<char>(data[i]));
         }
     }
-    return line;
+    return i < nivara::exchange::kMaxOrderLineBytes;
 }
 
 const std::string& OrderFile() {
@@ -46,8 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
         std::abort();
     }
-    const std::string line = nivara::exchange::ReadOrderLine(OrderFile());
-    if (line != ExpectedLine(data, size)) {
+    std::string expected;
+    const bool fits = ExpectedLine(data, size, expected);
+    std::string line;
+    try {
+        line = nivara::exchange::ReadOrderLine(OrderFile());
+    } catch (const nivara::exchange::FileError& error) {
+        if (fits || error.code() != nivara::exchange::ErrorCode::kLineTooLong) {
+            std::abort();
+        }
+        return 0;
+    }
+    if (!fits || line != expected) {
         std::abort();
     }
     const auto action = nivara::seat::ActionFor(line);

@@ -9,8 +9,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "temp_work_dir.h"
 
@@ -120,15 +122,26 @@ TEST_F(SeatWindowTest, EndSignalsRemoveTheIconAndEndWithStatusZero) {
     }
 }
 
+// The tick starts a poll on the worker; its answer comes back to this thread
+// as a queued call, which the window carries out.
 TEST_F(SeatWindowTest, TimerTickPollsTheOrderFiles) {
     TForm1 form;
+    form.Timer1->stop();  // the ticks are driven here
+    const auto untilVisible = [&](bool visible) {
+        for (int i = 0; i < 1000 && form.isVisible() != visible; ++i) {  // at most 10 s
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return form.isVisible() == visible;
+    };
     dir_.WriteOrders(0, 20, "on\r\n");
     form.Timer1Timer();
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(untilVisible(true));
     EXPECT_EQ(OrderText, "on");
     dir_.WriteOrders(0, 20, "off\r\n");
     form.Timer1Timer();
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(untilVisible(false));
+    EXPECT_EQ(OrderText, "off");
 }
 
 }  // namespace

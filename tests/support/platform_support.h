@@ -2,6 +2,7 @@
 
 // What the tests need to do differently on each platform.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,5 +14,11 @@ void MakeReadOnly(const std::string& path);
 // Runs `body` where file permissions apply to it and returns its result: on
 // POSIX as root in a child process dropped to the user "nobody".
 int RunWherePermissionsApply(const std::function<int()>& body);
+
+// Creates a file of `size` bytes that takes no room on disk (all zeros).
+void MakeSparseFile(const std::string& path, std::uint64_t size);
+
+// The most memory the process has held at once since it started, in bytes.
+std::uint64_t PeakMemoryBytes();
 
 }  // namespace nivara::testing

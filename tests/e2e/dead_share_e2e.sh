@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# NivaraSeat on a share that stops answering: the real seat on a real X
+# server, its folder served by slow_share (a FUSE passthrough). While the
+# server answers nothing the seat must hide its lock within about 2 s, open
+# its tray menu and end from it; once the server answers again it must lock
+# again by itself.
+# Usage: dead_share_e2e.sh NIVARA_SEAT SLOW_SHARE
+source "$(dirname "$0")/lib.sh"
+SEAT=$1
+SLOW_SHARE=$2
+
+[[ -x $SLOW_SHARE ]] || e2e_skip "slow_share was not built (libfuse3-dev: scripts/install-deps.sh extra)"
+{ exec 3<>/dev/fuse; } 2>/dev/null || e2e_skip "/dev/fuse cannot be opened here: no FUSE mount possible"
+exec 3>&-
+command -v fusermount3 >/dev/null || e2e_skip "fusermount3 is not installed (scripts/install-deps.sh extra)"
+
+back=$E2E_TMP/back
+share=$E2E_TMP/share
+mkdir -p "$back" "$share"
+write_orders "$back" on
+
+"$SLOW_SHARE" --delay-us 200 "$back" "$share" >"$E2E_TMP/share.log" 2>&1 &
+share_pid=$!
+# The server must answer before it is unmounted, or the unmount waits for it.
+stop_share() {
+    kill -USR2 "$share_pid" 2>/dev/null || true
+    fusermount3 -u "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
+    kill "$share_pid" 2>/dev/null || true
+    wait "$share_pid" 2>/dev/null || true
+    x11_cleanup
+}
+trap stop_share EXIT
+wait_until 10 mountpoint -q "$share" || fail "slow_share did not mount: $(cat "$E2E_TMP/share.log")"
+
+e2e_start_display 1024x768
+e2e_start_desktop
+
+start_seat() {
+    (cd "$share" && exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
+    seat_pid=$!
+    X11_PIDS+=("$seat_pid")
+}
+
+tray_icon() {
+    local tree
+    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
+}
+
+locked() {
+    mapped_window "$seat_pid" Form1 >/dev/null
+}
+
+unlocked() {
+    ! locked
+}
+
+# The seat's own windows other than its tray icon: an open menu.
+menu_window() {
+    xdotool search --onlyvisible --pid "$seat_pid" | grep -v "^$(printf '%d' "$(tray_icon)")$" | head -n 1 | grep .
+}
+
+open_tray_menu() {
+    eval "$(xdotool getwindowgeometry --shell "$(tray_icon)")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    wait_until 3 menu_window
+}
+
+note "the share answers: the seat locks"
+start_seat
+wait_until 10 tray_icon || fail "no tray icon"
+wait_until 6 locked || fail "not locked on the share"
+
+note "the share stops answering: the lock hides within about 2 s"
+kill -USR1 "$share_pid"
+stopped_at=$SECONDS
+wait_until 5 unlocked || fail "still locked 5 s after the share stopped answering"
+echo "hidden after $((SECONDS - stopped_at)) s (whole seconds)"
+sleep 1
+unlocked || fail "locked again while the share answers nothing"
+
+note "the tray menu opens while a poll hangs"
+open_tray_menu || fail "no tray menu while the share answers nothing"
+xdotool key Escape
+wait_until 3 bash -c "! xdotool search --onlyvisible --pid $seat_pid | grep -qv '^$(printf '%d' "$(tray_icon)")$'" ||
+    fail "the menu did not close"
+
+note "the share answers again: the seat locks again by itself"
+kill -USR2 "$share_pid"
+wait_until 6 locked || fail "not locked again once the share answered"
+
+note "the share stops again: quit from the tray menu ends the seat at once"
+kill -USR1 "$share_pid"
+wait_until 5 unlocked || fail "still locked after the share stopped answering again"
+open_tray_menu || fail "no tray menu the second time"
+eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_until 5 process_gone "$seat_pid" || fail "the seat did not end within 5 s of ニバラの終了 while a poll hung"
+wait "$seat_pid" || fail "exit code $? after ニバラの終了"
+
+echo "PASS: a share that stops answering freezes no seat"
