@@ -57,14 +57,20 @@ x11_start_display() {
 # x11_start_nested_display WIDTHxHEIGHT TITLE: an X server in a window titled
 # TITLE on the current display (Xephyr); sets DISPLAY and X11_DISPLAY to it.
 x11_start_nested_display() {
-    local size=$1 title=$2 number pid
-    for _ in $(seq 40); do
+    local size=$1 title=$2 number pid deadline
+    for _ in $(seq 5); do
         number=$((200 + RANDOM % 700))
         [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
         Xephyr ":$number" -screen "$size" -title "$title" -no-host-grab -nolisten tcp -noreset \
             >"$X11_TMP/xephyr-$number.log" 2>&1 &
         pid=$!
-        if wait_until 10 xdpyinfo -display ":$number"; then
+        # Until it answers, or ends (its number taken, or no display to open its window on).
+        deadline=$((SECONDS + 10))
+        until xdpyinfo -display ":$number" >/dev/null 2>&1; do
+            kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)) || break
+            sleep 0.1
+        done
+        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
             X11_PIDS+=("$pid")
             export DISPLAY=":$number"
             X11_DISPLAY=":$number"
