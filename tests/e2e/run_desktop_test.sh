@@ -53,7 +53,14 @@ user_display=$E2E_DISPLAY
 bash "$copy/scripts/run.sh" "$E2E_TMP/room" --seats 2 >"$E2E_TMP/run.out" 2>&1 &
 runner=$!
 X11_PIDS+=("$runner")
-console() { mapped_window "$(pgrep -f -n "$NIVARA_BIN_DIR/desk/NivaraDesk")" 'ニバラ　制御プログラム'; }
+# The user's display is this test's own: the console's window is found by its title alone.
+console() {
+    local window
+    for window in $(xdotool search --name '^ニバラ　制御プログラム$'); do
+        mapped "$window" && echo "$window" && return 0
+    done
+    return 1
+}
 seat_windows() { [[ $(xdotool search --name '^NivaraSeat [12] \(demo seat\)$' | wc -l) == 2 ]]; }
 wait_until 20 console || { cat "$E2E_TMP/run.out"; fail "the console did not show on the desktop"; }
 wait_until 20 seat_windows || { cat "$E2E_TMP/run.out"; fail "the seats got no windows of their own"; }
