@@ -5,14 +5,17 @@
 # executable in SHAREDIR; the seat started from its Startup shortcut locks on
 # an "on" in that folder; Programs and Features shows version and publisher;
 # an install without SHAREDIR fails and leaves nothing; a newer build replaces
-# the older one; a silent uninstall removes files and shortcuts.
-# Usage: msi_wine_test.sh SEAT_MSI DESK_MSI NEWER_SEAT_MSI VERSION NEWER_VERSION
+# the older one, and an older one does not replace a newer; a silent uninstall
+# removes files and shortcuts.
+# Usage: msi_wine_test.sh SEAT_MSI DESK_MSI NEWER_SEAT_MSI VERSION NEWER_VERSION NEWEST_SEAT_MSI NEWEST_VERSION
 source "$(dirname "$0")/lib.sh"
 SEAT_MSI=$1
 DESK_MSI=$2
 NEWER_MSI=$3
 VERSION=$4
 NEWER_VERSION=$5
+NEWEST_MSI=$6
+NEWEST_VERSION=$7
 for tool in wine msiinfo lnkinfo; do
     command -v "$tool" >/dev/null || e2e_skip "$tool is not installed (scripts/install-deps.sh windows)"
 done
@@ -154,8 +157,18 @@ echo "$entries"
 seat_link=$(shortcut NivaraSeat.lnk 'Start Menu/Programs/StartUp') || fail "the upgrade lost the Startup shortcut"
 check_link "$seat_link" 'C:\Program Files\NivaraSeat\NivaraSeat.exe'
 
+note "$NEWEST_VERSION replaces $NEWER_VERSION; $VERSION does not replace $NEWEST_VERSION"
+msiexec /i "$(win_path "$NEWEST_MSI")" /qn "SHAREDIR=$room_win" || fail "the upgrade to $NEWEST_VERSION failed ($?)"
+status=0
+msiexec /i "$(win_path "$SEAT_MSI")" /qn "SHAREDIR=$room_win" || status=$?
+[[ $status == "$kInstallFailure" ]] || fail "$VERSION over $NEWEST_VERSION ended with $status, not 1603"
+entries=$(arp_entries)
+echo "$entries"
+[[ $(grep -c '^NivaraSeat|' <<<"$entries") == 1 && $entries == *"NivaraSeat|$NEWEST_VERSION|"* ]] ||
+    fail "not one NivaraSeat entry of $NEWEST_VERSION"
+
 note "silent uninstalls remove files, shortcuts and entries"
-msiexec /x "$(win_path "$NEWER_MSI")" /qn || fail "the seat's silent uninstall failed ($?)"
+msiexec /x "$(win_path "$NEWEST_MSI")" /qn || fail "the seat's silent uninstall failed ($?)"
 msiexec /x "$(win_path "$DESK_MSI")" /qn || fail "the console's silent uninstall failed ($?)"
 ! nivara_leftovers || fail "the uninstalls left something behind"
 
