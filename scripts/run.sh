@@ -125,6 +125,17 @@ console_window() {
     DISPLAY=$console_display mapped_window "$desk_pid" 'ニバラ　制御プログラム'
 }
 
+# The console's window, asked for again for at most 5 s: a search that meets a
+# window being destroyed (the question box just answered) fails and finds none.
+console_now() {
+    local window
+    for _ in $(seq 50); do
+        window=$(console_window) && echo "$window" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # seat_locked I: seat number I shows its lock window.
 seat_locked() {
     DISPLAY=${seat_displays[$1]} mapped_window "${seat_pids[$1]}" Form1 >/dev/null
@@ -139,7 +150,7 @@ all_seats() {
 
 click_console() {
     local x y
-    read -r x y _ < <(DISPLAY=$console_display geometry "$(console_window)")
+    read -r x y _ < <(DISPLAY=$console_display geometry "$(console_now)")
     DISPLAY=$console_display xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
 }
 
@@ -180,7 +191,8 @@ shoot "$console_display" question.png
 DISPLAY=$console_display xdotool windowactivate --sync "$(question)" key alt+n
 
 echo "closing the console (the seats stay released)"
-DISPLAY=$console_display xdotool windowactivate --sync "$(console_window)" key alt+F4
+window=$(console_now) || die "the console's window is gone"
+DISPLAY=$console_display xdotool windowactivate --sync "$window" key alt+F4
 wait_until 5 eval '! kill -0 $desk_pid' || die "the console did not close"
 tr -d '\r' <"$room/data/order0.ini" | sed 's/^/  the order files now hold: /'
 
