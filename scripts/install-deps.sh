@@ -2,18 +2,20 @@
 # Installs the Debian packages that Nivara's build, tests and demo need, the
 # ones missing only. Usage: scripts/install-deps.sh [group ...]
 # Groups: build (compile the programs), test (the suites and the demo),
-# extra (benchmarks, fuzzing, packaging), windows (the cross build and Wine).
+# extra (benchmarks, fuzzing, packaging and its checks), windows (the cross
+# build, Wine, and the installers with their checks).
 # No group: all of them.
 set -euo pipefail
 
 declare -A groups=(
     [build]="cmake g++ make pkg-config git qt6-base-dev libx11-dev libxcb1-dev libgtest-dev googletest clang-format"
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
-            fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc
-            sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd"
+            fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
+            qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd"
     [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils
-            libfuse3-dev fuse3 gnuplot-nox"
-    [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils"
+            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex"
+    [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
+            wixl msitools liblnk-utils"
 )
 
 wanted=()

@@ -4,13 +4,16 @@
 #
 #   scripts/run.sh [SHARED_FOLDER] [--seats N]
 #
-# SHARED_FOLDER defaults to demo/room inside the project. The programs read
-# no command line: they are only started with the folder as their current
+# SHARED_FOLDER must exist; without one, demo/room inside the project is
+# used (and made). N is 1 to 20 seats (default 1). The programs read no
+# command line: they are only started with the folder as their current
 # directory.
 #
-# With a display (DISPLAY set) the console and the seats open on it; the
-# command ends when the console and every seat have ended (close the console,
-# and end the seats with its third button or their tray menu).
+# With a display (DISPLAY set) the console opens on it and each seat in a
+# window of its own, a nested X server (Xephyr), as another machine's screen
+# would be: a lock blackens only those windows. The command ends when the
+# console and every seat have ended (close the console, and end the seats
+# with its third button or their tray menu).
 # Without a display each program gets a virtual display of its own (Xvfb,
 # openbox, trayer), as separate machines would; the command clicks through a
 # lock and a release, saves screenshots into screenshots/ (or
@@ -18,20 +21,46 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 
-room=$project/demo/room
+usage() {
+    echo "usage: scripts/run.sh [SHARED_FOLDER] [--seats N]   (N from 1 to 20; --help for more)" >&2
+    exit 2
+}
+
+# Everything is checked before anything is made, built or started.
+room=
 seats=1
 while (($#)); do
     case $1 in
-        --seats) seats=$2; shift 2 ;;
-        -h | --help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
-        *) room=$1; shift ;;
+        --seats)
+            (($# >= 2)) && [[ $2 =~ ^([1-9]|1[0-9]|20)$ ]] || usage
+            seats=$2
+            shift 2
+            ;;
+        -h | --help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -*) usage ;;
+        *)
+            [[ -z $room ]] || usage
+            room=$1
+            shift
+            ;;
     esac
 done
-mkdir -p "$room"
+if [[ -n $room ]]; then
+    [[ -d $room ]] || { echo "run: the shared folder '$room' does not exist (make it, or mount the share)" >&2; exit 1; }
+else
+    room=$project/demo/room
+    mkdir -p "$room"
+fi
 room=$(cd "$room" && pwd)
 
 if [[ -z ${NIVARA_BIN_DIR:-} ]]; then
     "$project/scripts/install-deps.sh" build test
+fi
+if [[ -n ${DISPLAY:-} ]] && ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+    echo "run: cannot open the display '$DISPLAY' (unset DISPLAY for the headless demo)" >&2
+    exit 1
+fi
+if [[ -z ${NIVARA_BIN_DIR:-} ]]; then
     cmake --preset default -S "$project" >/dev/null
     cmake --build --preset default -j "$(nproc)" --target NivaraSeat NivaraDesk >/dev/null
     NIVARA_BIN_DIR=$project/build/default
@@ -51,13 +80,19 @@ start() {
 }
 
 if [[ -n ${DISPLAY:-} ]]; then
-    echo "Nivara: console and $seats seat(s) on $DISPLAY, shared folder $room"
-    start "$desk" "$DISPLAY"
+    user_display=$DISPLAY
+    echo "Nivara: the console on $user_display, shared folder $room"
+    start "$desk" "$user_display"
     programs=("$started_pid")
-    for _ in $(seq "$seats"); do
-        start "$seat" "$DISPLAY"
+    for i in $(seq "$seats"); do
+        DISPLAY=$user_display x11_start_nested_display 800x600 "NivaraSeat $i (demo seat)" ||
+            { echo "run: no nested X server (Xephyr) could be started on $user_display" >&2; exit 1; }
+        x11_start_desktop || { echo "run: no window manager or tray host in the seat's window" >&2; exit 1; }
+        echo "  seat $i on $X11_DISPLAY, in the window \"NivaraSeat $i (demo seat)\""
+        start "$seat" "$X11_DISPLAY"
         programs+=("$started_pid")
     done
+    export DISPLAY=$user_display
     for pid in "${programs[@]}"; do
         wait "$pid" || true
     done
@@ -90,6 +125,17 @@ console_window() {
     DISPLAY=$console_display mapped_window "$desk_pid" 'ニバラ　制御プログラム'
 }
 
+# The console's window, asked for again for at most 5 s: a search that meets a
+# window being destroyed (the question box just answered) fails and finds none.
+console_now() {
+    local window
+    for _ in $(seq 50); do
+        window=$(console_window) && echo "$window" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # seat_locked I: seat number I shows its lock window.
 seat_locked() {
     DISPLAY=${seat_displays[$1]} mapped_window "${seat_pids[$1]}" Form1 >/dev/null
@@ -104,7 +150,7 @@ all_seats() {
 
 click_console() {
     local x y
-    read -r x y _ < <(DISPLAY=$console_display geometry "$(console_window)")
+    read -r x y _ < <(DISPLAY=$console_display geometry "$(console_now)")
     DISPLAY=$console_display xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
 }
 
@@ -145,7 +191,8 @@ shoot "$console_display" question.png
 DISPLAY=$console_display xdotool windowactivate --sync "$(question)" key alt+n
 
 echo "closing the console (the seats stay released)"
-DISPLAY=$console_display xdotool windowactivate --sync "$(console_window)" key alt+F4
+window=$(console_now) || die "the console's window is gone"
+DISPLAY=$console_display xdotool windowactivate --sync "$window" key alt+F4
 wait_until 5 eval '! kill -0 $desk_pid' || die "the console did not close"
 tr -d '\r' <"$room/data/order0.ini" | sed 's/^/  the order files now hold: /'
 

@@ -33,6 +33,19 @@ wait_until() {
     done
 }
 
+# x11_wait_for_server PID NUMBER: the X server PID answers on display NUMBER
+# within 10 s; fails at once when it ends first (its number taken, or, for a
+# nested server, no display to open its window on).
+x11_wait_for_server() {
+    local deadline=$((SECONDS + 10))
+    until xdpyinfo -display ":$2" >/dev/null 2>&1; do
+        kill -0 "$1" 2>/dev/null && ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+    # Still running: the answer came from it, not from a server that held the number.
+    kill -0 "$1" 2>/dev/null
+}
+
 # x11_start_display [WIDTHxHEIGHT]: a fresh X server; sets DISPLAY and
 # X11_DISPLAY to it (several can be started; the last one is DISPLAY).
 x11_start_display() {
@@ -42,7 +55,7 @@ x11_start_display() {
         [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
         Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >"$X11_TMP/xvfb-$number.log" 2>&1 &
         pid=$!
-        if wait_until 10 xdpyinfo -display ":$number"; then
+        if x11_wait_for_server "$pid" "$number"; then
             X11_PIDS+=("$pid")
             export DISPLAY=":$number"
             X11_DISPLAY=":$number"
@@ -54,11 +67,33 @@ x11_start_display() {
     return 1
 }
 
+# x11_start_nested_display WIDTHxHEIGHT TITLE: an X server in a window titled
+# TITLE on the current display (Xephyr); sets DISPLAY and X11_DISPLAY to it.
+x11_start_nested_display() {
+    local size=$1 title=$2 number pid
+    for _ in $(seq 5); do
+        number=$((200 + RANDOM % 700))
+        [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+        Xephyr ":$number" -screen "$size" -title "$title" -no-host-grab -nolisten tcp -noreset \
+            >"$X11_TMP/xephyr-$number.log" 2>&1 &
+        pid=$!
+        if x11_wait_for_server "$pid" "$number"; then
+            X11_PIDS+=("$pid")
+            export DISPLAY=":$number"
+            X11_DISPLAY=":$number"
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+    done
+    echo "no nested X server could be started" >&2
+    return 1
+}
+
 # Openbox names itself on the root window before it manages anything; a
 # window mapped in between is never managed, nor shown. _NET_CLIENT_LIST
 # appears once it has finished starting.
 x11_start_window_manager() {
-    x11_spawn openbox --sm-disable 2>/dev/null
+    x11_spawn openbox --sm-disable >/dev/null 2>&1
     wait_until 10 root_has _NET_CLIENT_LIST
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian packages and the desktop entries: the packages build, carry the
-# version and descriptions, depend on run-time packages only, and every
-# desktop entry and the example unit parse.
+# version and descriptions, depend on run-time packages only, pass lintian
+# without errors or warnings, carry their manual pages (rendered without a
+# warning) and the seat's autostart entry as a conffile; every desktop entry
+# validates and the example unit parses.
 # Usage: packaging_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -13,37 +15,67 @@ fail() {
     exit 1
 }
 
-command -v dpkg-deb >/dev/null || { echo "SKIP: no dpkg-deb"; exit 77; }
+for tool in dpkg-deb lintian man desktop-file-validate; do
+    command -v "$tool" >/dev/null || { echo "SKIP: no $tool (scripts/install-deps.sh extra)"; exit 77; }
+done
+version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt" | head -n 1)
+[[ -n $version ]] || fail "no version in CMakeLists.txt"
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
 
+echo "--- lintian"
+lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' | tee "$out/lintian.log" ||
+    true
+lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+
+# check_package PACKAGE SUMMARY PROGRAM: fields, contents, manual pages and desktop entries of one package.
 check_package() {
-    local deb=$out/$1_1.1.0.0_amd64.deb summary=$2 program=$3
+    local deb=$out/$1_${version}_amd64.deb summary=$2 program=$3 root=$out/$1
     [[ -f $deb ]] || fail "no $deb"
     dpkg-deb --info "$deb"
-    [[ $(dpkg-deb --field "$deb" Version) == 1.1.0.0 ]] || fail "$1: version"
+    [[ $(dpkg-deb --field "$deb" Version) == "$version" ]] || fail "$1: version"
     [[ $(dpkg-deb --field "$deb" Description | head -n 1) == "$summary" ]] || fail "$1: summary"
-    local depends contents
+    local depends contents page entry
     depends=$(dpkg-deb --field "$deb" Depends)
     contents=$(dpkg-deb --contents "$deb")
     [[ $depends != *-dev* ]] || fail "$1 depends on a -dev package"
     [[ $depends == *libqt6widgets6* ]] || fail "$1 does not name its Qt libraries"
     grep -q "usr/bin/$program\$" <<<"$contents" || fail "$1 lacks $program"
+    dpkg-deb --extract "$deb" "$root"
+    grep -qF 'Permission is hereby granted' "$root/usr/share/doc/$1/copyright" || fail "$1 carries no licence"
+    for page in usr/share/man/man1/$program.1.gz usr/share/man/ja/man1/$program.1.gz; do
+        [[ -f $root/$page ]] || fail "$1 lacks $page"
+        # Japanese needs a UTF-8 locale, as Debian's default one is.
+        LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$page" >"$out/page.txt" 2>"$out/page.err" ||
+            fail "man cannot render $page"
+        [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page"; }
+        grep -q "$program" "$out/page.txt" || fail "$page does not name $program"
+    done
+    while IFS= read -r entry; do
+        desktop-file-validate "$entry" || fail "$entry does not validate"
+        grep -qx 'Path=/srv/nivara' "$entry" || fail "$entry does not start in /srv/nivara"
+        grep -qx "Exec=$program" "$entry" || fail "$entry does not start $program"
+    done < <(find "$root" -name '*.desktop')
 }
 check_package nivara-seat "生徒機制御プログラム　ニバラ" NivaraSeat
 check_package nivara-desk "先生用制御プログラム　ニバラ" NivaraDesk
 
-if command -v desktop-file-validate >/dev/null; then
-    for entry in "$source"/packaging/*.desktop; do
-        desktop-file-validate "$entry" || fail "$entry does not validate"
-    done
-else
-    echo "note: desktop-file-validate is missing; desktop entries not checked"
-fi
-grep -q '^Path=/' "$source/packaging/nivara-seat-autostart.desktop" || fail "the autostart entry names no working folder"
+autostart=etc/xdg/autostart/nivara-seat.desktop
+[[ -f $out/nivara-seat/$autostart ]] || fail "the seat package has no autostart entry"
+dpkg-deb --ctrl-tarfile "$out/nivara-seat_${version}_amd64.deb" | tar -xO ./conffiles | grep -qx "/$autostart" ||
+    fail "the autostart entry is not a conffile"
+[[ $(gzip -dc "$out/nivara-seat/usr/share/doc/nivara-seat/changelog.gz" | head -n 1) == "nivara ($version) "* ]] ||
+    fail "the changelog's top entry is not $version"
+
+for entry in "$source"/packaging/*.desktop; do
+    desktop-file-validate "$entry" || fail "$entry does not validate"
+done
 if command -v systemd-analyze >/dev/null; then
-    unit=$out/nivara-seat.service
+    # A folder of its own: systemd-analyze also reads what lies beside the unit.
+    mkdir "$out/unit"
+    unit=$out/unit/nivara-seat.service
     sed "s|/usr/bin/NivaraSeat|$build/seat/NivaraSeat|; s|/srv/nivara|$out|" "$source/packaging/nivara-seat.service" >"$unit"
-    systemd-analyze verify "$unit" 2>&1 | grep -E 'Unknown|Invalid|Missing|bad|Failed to parse' && fail "the example unit does not parse"
+    verdict=$(systemd-analyze verify "$unit" 2>&1) || true
+    ! grep -E 'Unknown|Invalid|Missing|bad|Failed to parse' <<<"$verdict" || fail "the example unit does not parse"
 else
     grep -q '^WorkingDirectory=/' "$source/packaging/nivara-seat.service" || fail "the unit names no working folder"
 fi

@@ -5,6 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 project=$(cd "$(dirname "$0")/../.." && pwd)
 shots=$E2E_TMP/shots
+mkdir -p "$E2E_TMP/room"
 
 env -u DISPLAY NIVARA_BIN_DIR="$1" NIVARA_SCREENSHOTS="$shots" \
     bash "$project/scripts/run.sh" "$E2E_TMP/room" || fail "the run command failed"

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The installed packages, started from their desktop entries as a session
+# does (dex: the entry's Exec= in its Path=): the console from its menu entry
+# writes its orders under /srv/nivara, not in the user's home, and the seat
+# from its autostart entry polls there and locks. Installs both packages on
+# this machine and removes them afterwards, so it runs only as root and only
+# where neither the packages nor /srv/nivara are there already.
+# Usage: installed_entries_test.sh BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+build=$1
+share=/srv/nivara
+menu_entry=/usr/share/applications/nivara-desk.desktop
+autostart_entry=/etc/xdg/autostart/nivara-seat.desktop
+
+[[ $(id -u) == 0 ]] || e2e_skip "installing a package needs root"
+command -v dex >/dev/null || e2e_skip "dex is not installed (scripts/install-deps.sh extra)"
+for package in nivara-seat nivara-desk; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok' &&
+        e2e_skip "$package is installed on this machine already: not touching it"
+done
+[[ ! -e $share ]] || e2e_skip "$share exists on this machine: not touching it"
+
+(cd "$build" && cpack -B "$E2E_TMP/debs" >"$E2E_TMP/cpack.log") || fail "cpack failed"
+apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -q -y)
+cleanup() {
+    "${apt_get[@]}" purge nivara-seat nivara-desk >"$E2E_TMP/purge.log" 2>&1 || cat "$E2E_TMP/purge.log" >&2
+    rm -rf "$share"
+    x11_cleanup
+}
+trap cleanup EXIT
+# The share, as the administrator's fstab would mount it.
+mkdir -p "$share"
+"${apt_get[@]}" install "$E2E_TMP"/debs/nivara-seat_*_amd64.deb "$E2E_TMP"/debs/nivara-desk_*_amd64.deb \
+    >"$E2E_TMP/install.log" 2>&1 || { cat "$E2E_TMP/install.log"; fail "the packages did not install"; }
+[[ -f $menu_entry && -f $autostart_entry ]] || fail "the packages installed no $menu_entry or $autostart_entry"
+
+e2e_start_display 800x600
+e2e_start_desktop
+export HOME=$E2E_TMP/home
+mkdir -p "$HOME"
+cd "$HOME"
+
+# installed PROGRAM: the process of /usr/bin/PROGRAM (tests of the build's programs may run beside).
+installed() {
+    local pid
+    for pid in $(pgrep -x "$1"); do
+        [[ $(readlink "/proc/$pid/exe") == "/usr/bin/$1" ]] && echo "$pid" && return 0
+    done
+    return 1
+}
+# start_entry ENTRY PROGRAM: starts ENTRY as a launcher does; sets pid to its process.
+start_entry() {
+    dex "$1" >"$E2E_TMP/dex.log" 2>&1 || { cat "$E2E_TMP/dex.log"; fail "dex could not start $1"; }
+    wait_until 15 installed "$2" || fail "$1 started no /usr/bin/$2"
+    pid=$(installed "$2")
+    X11_PIDS+=("$pid")
+    [[ $(readlink "/proc/$pid/cwd") == "$share" ]] || fail "$2 works in $(readlink "/proc/$pid/cwd")"
+}
+all_files() {
+    local n
+    for n in $(seq 0 20); do
+        [[ $(od -An -c "$share/data/order$n.ini" 2>/dev/null | tr -d ' \n') == "$1\r\n" ]] || return 1
+    done
+}
+
+note "the console from its menu entry writes under $share"
+start_entry "$menu_entry" NivaraDesk
+console() { xdotool search --name '^ニバラ　制御プログラム$' | head -n 1 | grep .; }
+wait_until 15 console || fail "the console's window did not show"
+wait_until 5 all_files off || fail "the console wrote no orders under $share"
+[[ ! -e $HOME/data ]] || fail "the console wrote into the user's home"
+xdotool windowactivate --sync "$(console)" key alt+F4
+wait_until 10 process_gone "$pid" || fail "the console did not close"
+
+note "the seat from its autostart entry locks on an on under $share"
+start_entry "$autostart_entry" NivaraSeat
+locked() {
+    local window
+    for window in $(xdotool search --name '^Form1$'); do
+        mapped "$window" && [[ $(geometry "$window") == "0 0 800 600" ]] && return 0
+    done
+    return 1
+}
+write_orders "$share" on
+wait_until 10 locked || fail "the seat did not lock on the orders under $share"
+write_orders "$share" shutdown
+wait_until 10 process_gone "$pid" || fail "the seat did not end on shutdown"
+echo "PASS: the installed entries start both programs in $share"

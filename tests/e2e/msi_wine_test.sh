@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The MSI packages under Wine, installed by msiexec in a fresh prefix as on a
+# Windows machine: a silent install with SHAREDIR puts the programs into
+# Program Files and their shortcuts where they belong, starting the installed
+# executable in SHAREDIR; the seat started from its Startup shortcut locks on
+# an "on" in that folder; Programs and Features shows version and publisher;
+# an install without SHAREDIR fails and leaves nothing; a newer build replaces
+# the older one, and an older one does not replace a newer; a silent uninstall
+# removes files and shortcuts.
+# Usage: msi_wine_test.sh SEAT_MSI DESK_MSI NEWER_SEAT_MSI VERSION NEWER_VERSION NEWEST_SEAT_MSI NEWEST_VERSION
+source "$(dirname "$0")/lib.sh"
+SEAT_MSI=$1
+DESK_MSI=$2
+NEWER_MSI=$3
+VERSION=$4
+NEWER_VERSION=$5
+NEWEST_MSI=$6
+NEWEST_VERSION=$7
+for tool in wine msiinfo lnkinfo; do
+    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed (scripts/install-deps.sh windows)"
+done
+
+# A prefix made for this test alone: nothing installed before. Its user's
+# folders (Desktop and the rest) are links into HOME: a home of its own too.
+unset WINE_SESSION
+export WINEPREFIX=$E2E_TMP/prefix HOME=$E2E_TMP/home
+mkdir -p "$HOME/Desktop"
+source "$(dirname "$0")/../../scripts/wine-session.sh"
+# No menu entries on the Linux desktop for the shortcuts made here.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+
+e2e_start_display 1024x768
+e2e_start_desktop
+xsetroot -solid '#3a6ea5'
+trap 'wine_stop; x11_cleanup' EXIT
+wine_start
+
+room=$E2E_TMP/room
+mkdir -p "$room"
+room_win=$(wine winepath -w "$room" 2>/dev/null </dev/null)
+[[ $room_win == Z:* ]] || fail "no Windows path for $room ($room_win)"
+drive_c=$WINEPREFIX/drive_c
+
+# msiexec ARGS...: Windows Installer's exit code (Wine passes it modulo 256).
+msiexec() {
+    local status=0
+    wine msiexec "$@" </dev/null >>"$E2E_TMP/msiexec.log" 2>&1 || status=$?
+    return "$status"
+}
+win_path() { wine winepath -w "$1" 2>/dev/null </dev/null; }
+readonly kInstallFailure=$((1603 % 256))
+
+# Uninstall entries of Programs and Features, as "name|version|publisher" lines.
+arp_entries() {
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null | tr -d '\r' |
+        awk '/^HKEY/ {if (n != "") print n "|" v "|" p; n = v = p = ""}
+             $1 == "DisplayName" {n = $3} $1 == "DisplayVersion" {v = $3}
+             $1 == "Publisher" {sub(/.*REG_SZ +/, ""); p = $0}
+             END {if (n != "") print n "|" v "|" p}' | grep '^Nivara' || true
+}
+# shortcut NAME.lnk FOLDER: the shortcut anywhere in the prefix under FOLDER
+# (per machine on Windows; Wine puts per-machine shortcuts in the user's folders).
+shortcut() {
+    find -L "$drive_c" -path "*/$2/$1" -print -quit | grep .
+}
+# lnk_field LNK FIELD: one field of lnkinfo's report.
+lnk_field() {
+    lnkinfo "$1" | sed -n "s/^\t$2[[:space:]]*: //p"
+}
+nivara_leftovers() {
+    find -L "$drive_c" "$HOME" -iname '*nivara*' | grep . && return 0
+    arp_entries | grep .
+}
+
+# table MSI TABLE: one table of the package, as text (msiinfo ends lines with CR LF).
+table() { msiinfo export "$1" "$2" | tr -d '\r'; }
+
+note "the packages' tables: per machine, a launch condition on SHAREDIR, shortcuts working in SHAREDIR"
+for msi in "$SEAT_MSI" "$DESK_MSI"; do
+    table "$msi" Property | grep -qx $'ALLUSERS\t1' || fail "$msi is not per machine"
+    table "$msi" LaunchCondition | grep -q $'^Installed OR SHAREDIR\tSHAREDIR is required' ||
+        fail "$msi does not require SHAREDIR"
+    table "$msi" Upgrade | grep -q OLDERFOUND || fail "$msi has no major upgrade"
+done
+shortcuts() { table "$1" Shortcut | awk -F '\t' 'NR > 3 {print $2, $5, $12}' | sort; }
+[[ $(shortcuts "$SEAT_MSI") == "StartupFolder [#NivaraSeatExe] SHAREDIR" ]] ||
+    fail "the seat's shortcut table: $(shortcuts "$SEAT_MSI")"
+[[ $(shortcuts "$DESK_MSI") == $'DesktopFolder [#NivaraDeskExe] SHAREDIR\nProgramMenuFolder [#NivaraDeskExe] SHAREDIR' ]] ||
+    fail "the console's shortcut table: $(shortcuts "$DESK_MSI")"
+
+note "without SHAREDIR the install fails, says why and leaves nothing"
+for msi in "$SEAT_MSI" "$DESK_MSI"; do
+    status=0
+    msiexec /i "$(win_path "$msi")" /qn || status=$?
+    [[ $status == "$kInstallFailure" ]] || fail "$msi without SHAREDIR ended with $status, not 1603"
+done
+# With a basic UI the launch condition's message shows in a box.
+(msiexec /i "$(win_path "$SEAT_MSI")" /qb) &
+installer=$!
+box() { xdotool search --name '^Install Failed$' | head -n 1 | grep .; }
+wait_until 30 box || fail "no message box without SHAREDIR"
+xdotool windowactivate --sync "$(box)" key Return 2>/dev/null || xdotool key Return
+wait "$installer" && fail "the install without SHAREDIR succeeded"
+! nivara_leftovers || fail "an install without SHAREDIR left something behind"
+
+note "silent installs with SHAREDIR"
+start=$(date +%s%N)
+msiexec /i "$(win_path "$SEAT_MSI")" /qn "SHAREDIR=$room_win" || fail "the seat's silent install failed ($?)"
+echo "silent install of the seat: $((($(date +%s%N) - start) / 1000000)) ms"
+msiexec /i "$(win_path "$DESK_MSI")" /qn "SHAREDIR=$room_win" || fail "the console's silent install failed ($?)"
+for file in "NivaraSeat/NivaraSeat.exe" "NivaraSeat/LICENSE.txt" "NivaraDesk/NivaraDesk.exe" "NivaraDesk/LICENSE.txt"; do
+    [[ -f "$drive_c/Program Files/$file" ]] || fail "no Program Files/$file"
+done
+
+# check_link LNK EXE: the shortcut starts EXE in the room's folder.
+check_link() {
+    [[ $(lnk_field "$1" 'Local path') == "$2" ]] || fail "$1 points at $(lnk_field "$1" 'Local path')"
+    [[ $(lnk_field "$1" 'Working directory') == "$room_win\\" ]] ||
+        fail "$1 works in '$(lnk_field "$1" 'Working directory')', not $room_win"
+}
+seat_link=$(shortcut NivaraSeat.lnk 'Start Menu/Programs/StartUp') || fail "no NivaraSeat.lnk in a Startup folder"
+check_link "$seat_link" 'C:\Program Files\NivaraSeat\NivaraSeat.exe'
+desk_menu=$(shortcut NivaraDesk.lnk 'Start Menu/Programs') || fail "no NivaraDesk.lnk in the Start menu"
+check_link "$desk_menu" 'C:\Program Files\NivaraDesk\NivaraDesk.exe'
+desk_desktop=$(shortcut NivaraDesk.lnk Desktop) || fail "no NivaraDesk.lnk on a desktop"
+check_link "$desk_desktop" 'C:\Program Files\NivaraDesk\NivaraDesk.exe'
+
+note "Programs and Features lists both with version and publisher"
+entries=$(arp_entries)
+echo "$entries"
+[[ $entries == *"NivaraSeat|$VERSION|The Nivara developers"* ]] || fail "no entry for NivaraSeat $VERSION"
+[[ $entries == *"NivaraDesk|$VERSION|The Nivara developers"* ]] || fail "no entry for NivaraDesk $VERSION"
+
+note "the seat started from its Startup shortcut locks on an on in SHAREDIR"
+seat_locked() {
+    local window
+    for window in $(xdotool search --name '^Form1$'); do
+        mapped "$window" && [[ $(geometry "$window") == "0 0 1024 768" ]] && return 0
+    done
+    return 1
+}
+(exec wine start /unix "$seat_link") </dev/null >>"$E2E_TMP/seat.log" 2>&1 &
+seat_process() { pgrep -f 'Program Files.NivaraSeat.NivaraSeat.exe' | head -n 1 | grep .; }
+wait_until 20 seat_process || fail "the shortcut started no NivaraSeat.exe"
+write_orders "$room" on
+wait_until 15 seat_locked || fail "the seat did not lock on the room's orders"
+write_orders "$room" shutdown
+wait_until 10 eval '! seat_process' || fail "the seat did not end on shutdown"
+
+note "a newer build ($NEWER_VERSION) replaces the older one"
+msiexec /i "$(win_path "$NEWER_MSI")" /qn "SHAREDIR=$room_win" || fail "the upgrade failed ($?)"
+entries=$(arp_entries)
+echo "$entries"
+[[ $(grep -c '^NivaraSeat|' <<<"$entries") == 1 ]] || fail "not one NivaraSeat entry after the upgrade"
+[[ $entries == *"NivaraSeat|$NEWER_VERSION|"* ]] || fail "the entry does not show $NEWER_VERSION"
+[[ -f "$drive_c/Program Files/NivaraSeat/NivaraSeat.exe" ]] || fail "the upgrade lost the executable"
+seat_link=$(shortcut NivaraSeat.lnk 'Start Menu/Programs/StartUp') || fail "the upgrade lost the Startup shortcut"
+check_link "$seat_link" 'C:\Program Files\NivaraSeat\NivaraSeat.exe'
+
+note "$NEWEST_VERSION replaces $NEWER_VERSION; $VERSION does not replace $NEWEST_VERSION"
+msiexec /i "$(win_path "$NEWEST_MSI")" /qn "SHAREDIR=$room_win" || fail "the upgrade to $NEWEST_VERSION failed ($?)"
+status=0
+msiexec /i "$(win_path "$SEAT_MSI")" /qn "SHAREDIR=$room_win" || status=$?
+[[ $status == "$kInstallFailure" ]] || fail "$VERSION over $NEWEST_VERSION ended with $status, not 1603"
+entries=$(arp_entries)
+echo "$entries"
+[[ $(grep -c '^NivaraSeat|' <<<"$entries") == 1 && $entries == *"NivaraSeat|$NEWEST_VERSION|"* ]] ||
+    fail "not one NivaraSeat entry of $NEWEST_VERSION"
+
+note "silent uninstalls remove files, shortcuts and entries"
+msiexec /x "$(win_path "$NEWEST_MSI")" /qn || fail "the seat's silent uninstall failed ($?)"
+msiexec /x "$(win_path "$DESK_MSI")" /qn || fail "the console's silent uninstall failed ($?)"
+! nivara_leftovers || fail "the uninstalls left something behind"
+
+echo "PASS: MSI packages under Wine"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The zip for those who copy by hand: both executables, stripped (no symbols,
+# no debug sections), the licence, and a README with CR LF line ends only.
+# Usage: windows_zip_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+command -v x86_64-w64-mingw32-objdump >/dev/null || { echo "SKIP: no MinGW-w64 binutils"; exit 77; }
+
+(cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
+zip=$out/nivara-$version-windows-x64.zip
+[[ -f $zip ]] || fail "no $zip"
+(cd "$out" && cmake -E tar xf "$zip")
+top=$out/nivara-$version-windows-x64
+ls -l "$top"
+[[ $(cd "$top" && ls | sort | tr '\n' ' ') == "LICENSE.txt NivaraDesk.exe NivaraSeat.exe README.txt " ]] ||
+    fail "the zip holds: $(ls "$top")"
+for exe in NivaraSeat.exe NivaraDesk.exe; do
+    sections=$(x86_64-w64-mingw32-objdump -h "$top/$exe")
+    ! grep -E '\.debug_|\.stab' <<<"$sections" || fail "$exe carries debug sections"
+    x86_64-w64-mingw32-objdump -t "$top/$exe" | grep -q 'no symbols' || fail "$exe carries a symbol table"
+done
+for text in README.txt LICENSE.txt; do
+    grep -q $'\r$' "$top/$text" || fail "$text has no CR LF"
+    ! grep -q $'[^\r]$\|^$' "$top/$text" || fail "$text has a line without CR"
+done
+grep -qF 'Permission is hereby granted' "$top/LICENSE.txt" || fail "LICENSE.txt is not the licence"
+echo "PASS: Windows zip"
