@@ -27,13 +27,16 @@ protected:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void FormCreate();
     void AddTrayIcon();
     void RemoveTrayIcon();
     void ShowPopupMenu();
     void SetLabelText(const char* text);
     void SetPointerHidden(bool hidden);
+    void Resize(int width, int height);
+    // A length of the 96 dots-per-inch layout at the screen's resolution.
+    int Scaled(int length) const;
 
     HINSTANCE instance_;
     HWND Form1 = nullptr;
@@ -43,8 +46,11 @@ private:
     HBRUSH labelBrush_ = nullptr;
     HICON icon_ = nullptr;
     UINT taskbarCreated_ = 0;
+    int dotsPerInch_ = 96;
     bool pointerHidden_ = false;
     bool trayIconShown_ = false;
+    // The window changed its size since it last took the topmost place.
+    bool resized_ = false;
 };
 
 }  // namespace nivara::seat
