@@ -81,6 +81,11 @@ int Post(const std::wstring& target, const std::wstring& what) {
 }
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Every loss of the activation is told: the tests watch for it.
+    if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
+        std::puts("inactive");
+        std::fflush(stdout);
+    }
     if (message == WM_DESTROY) {
         ::PostQuitMessage(0);
         return 0;

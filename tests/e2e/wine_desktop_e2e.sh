@@ -48,6 +48,14 @@ close_console() {
 
 mtimes() { stat -c '%n %.9Y' "$room"/data/order{0..4}.ini; }
 
+# Wine's log-off: WM_QUERYENDSESSION and WM_ENDSESSION to every window, then
+# the end of every program that has one. A program that holds up its
+# WM_ENDSESSION (with a box) would hold wineboot for ever: bounded.
+end_session() {
+    (cd "$room" && DISPLAY=$desk_display exec timeout 30 wineboot --end-session) </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&- ||
+        true
+}
+
 note "the manifest is read: the buttons draw with the version 6 look"
 start_console
 shot "$desk_display" wine-console.png
@@ -103,7 +111,10 @@ press_in "$(error_box)" Return
 wait_until 5 state_is "enabled=1 focus=Button1 default=Button1 boxes=0" || fail "after the error box: $(probe state)"
 release_file
 
-for how in "application close" "application sc-close" "form close" alt+F4 minimised; do
+# The taskbar's "Close window" (WM_CLOSE or SC_CLOSE to the application
+# window), WM_CLOSE to the form, its system menu's Close (SC_CLOSE), Alt+F4,
+# and the taskbar's close while the console is minimised.
+for how in "application close" "application sc-close" "form close" "form sc-close" alt+F4 minimised; do
     note "closing by $how: with a held file the box shows and the console stays; then it writes off and ends"
     kill -0 "$desk_pid" 2>/dev/null || start_console
     hold_file "$HELPER" 5
@@ -127,6 +138,10 @@ run_wine "$seat_display" "$room" "$SEAT"
 seat_pid=$started_pid
 run_wine "$seat_display" "$room" "$PROBE" window NivaraFocus normal
 wait_until 10 seat_focus_is NivaraFocus || fail "the student's window did not take the focus"
+focus_log_start=$(($(wc -l <"$E2E_TMP/wine.log") + 1))
+# The probe tells every loss of its activation, however short (a sampled
+# focus would miss one given back within a poll).
+never_deactivated() { ! tail -n +"$focus_log_start" "$E2E_TMP/wine.log" | grep -q '^inactive'; }
 write_orders "$room" on
 wait_until 15 seat_locked || fail "the seat did not lock"
 sleep 1.2 # two polls
@@ -135,6 +150,7 @@ write_orders "$room" "window on"
 wait_until 6 seat_windowed || fail "the seat did not show 800 x 500"
 sleep 1.2
 seat_focus_is NivaraFocus || fail "the 800 x 500 window took the focus"
+never_deactivated || fail "the student's window lost its activation while the seat showed"
 write_orders "$room" on
 wait_until 6 seat_locked || fail "the seat did not lock again"
 run_wine "$seat_display" "$room" "$PROBE" window NivaraTop topmost
@@ -163,7 +179,7 @@ click_button 8
 wait_until 6 all_files on || fail "ニバラにする did not write on"
 sleep 0.5
 : >"$E2E_TMP/writes.log"
-(cd "$room" && DISPLAY=$desk_display wineboot --end-session) </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&-
+end_session
 wait_until 10 process_gone "$desk_pid" || fail "the console did not end with the session"
 all_files off || fail "the session's end did not write off"
 sleep 0.5
@@ -178,7 +194,7 @@ WINEDEBUG=-all,warn+seh start_console # Wine writes the debugger's output to its
 click_button 8
 wait_until 6 all_files on || fail "ニバラにする did not write on"
 hold_file "$HELPER" 5
-(cd "$room" && DISPLAY=$desk_display wineboot --end-session) </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&-
+end_session
 wait_until 10 process_gone "$desk_pid" || fail "the console did not end with the session (a box?)"
 file_holds 4 off && file_holds 5 on || fail "the session's end did not try to write off"
 grep -q 'OutputDebugString.*I/O .* (32)' "$E2E_TMP/wine.log" || fail "the failure did not reach the debugger's output"
