@@ -11,12 +11,19 @@ namespace {
 
 // Control identifiers: kFirstButton + the button's place in kConsoleButtons.
 constexpr int kFirstButton = 100;
+constexpr int kLayoutDotsPerInch = 96;
 
-std::wstring Wide(const char* text) { return exchange::WideFromUtf8(text); }
+std::wstring Wide(const std::string& text) { return exchange::WideFromUtf8(text); }
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
+    // The process is aware of the system's resolution (its manifest says
+    // so): the layout, made for 96 dots per inch, is scaled here once.
+    const HDC screen = ::GetDC(nullptr);
+    dotsPerInch_ = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+
     const HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kDeskIcon), IMAGE_ICON, 32, 32, 0));
 
     WNDCLASSEXW applicationClass{};
@@ -44,7 +51,7 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     // A resizable frame with a system menu and a minimise box, no maximise
     // box; the client area is 153 x 154 with the frame's top-left at 0, 0.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    RECT frame{0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
     Form1 = ::CreateWindowExW(0, L"TForm1", Wide(kFormCaption).c_str(), style, 0, 0, frame.right - frame.left,
                               frame.bottom - frame.top, Application, nullptr, instance, this);
@@ -55,6 +62,7 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     Button2 = AddButton(1, kConsoleButtons[1]);
     Button3 = AddButton(2, kConsoleButtons[2]);
     Button0 = AddButton(3, kConsoleButtons[3]);
+    focused_ = Button1;
 
     // A failed first broadcast is reported; the window opens all the same.
     RunReportingFailure([this] { FormCreate(); });
@@ -69,35 +77,45 @@ TForm1::~TForm1() {
     }
 }
 
+int TForm1::Scaled(int length) const { return ::MulDiv(length, dotsPerInch_, kLayoutDotsPerInch); }
+
 HFONT TForm1::Tahoma(int pixels) {
     HFONT& font = fonts_[pixels];
     if (font == nullptr) {
-        font = ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
+        font =
+            ::CreateFontW(-Scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
     }
     return font;
 }
 
 HWND TForm1::AddButton(int index, const ConsoleButton& layout) {
-    const DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (layout.visible ? WS_VISIBLE : 0);
-    const HWND button = ::CreateWindowExW(
-        0, L"BUTTON", Wide(layout.caption).c_str(), style, layout.left, layout.top, layout.width, layout.height, Form1,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButton + index)), instance_, nullptr);
+    // BS_NOTIFY: the form hears when a button takes the focus, to give it
+    // the default-button frame.
+    const DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY | (layout.visible ? WS_VISIBLE : 0);
+    const HWND button =
+        ::CreateWindowExW(0, L"BUTTON", Wide(layout.caption).c_str(), style, Scaled(layout.left), Scaled(layout.top),
+                          Scaled(layout.width), Scaled(layout.height), Form1,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButton + index)), instance_, nullptr);
     const int pixels = layout.fontPixels > 0 ? layout.fontPixels : kFormFontPixels;
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(Tahoma(pixels)), FALSE);
     return button;
 }
 
 void TForm1::Show() {
+    if (Form1 == nullptr) {
+        return;  // the session ended while the first box was up
+    }
+    shown_ = true;
     ::ShowWindow(Application, SW_SHOWNORMAL);
     ::ShowWindow(Form1, SW_SHOWNORMAL);
-    ::SetFocus(Button1);
+    ::SetFocus(focused_);
 }
 
 int TForm1::Run() {
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!::IsDialogMessageW(Form1, &message)) {
+        if (Form1 == nullptr || !::IsDialogMessageW(Form1, &message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
@@ -105,14 +123,90 @@ int TForm1::Run() {
     return static_cast<int>(message.wParam);
 }
 
-bool TForm1::AskToEndSeats() {
-    return ::MessageBoxW(Form1, Wide(kQuestionText).c_str(), Wide(kQuestionTitle).c_str(), MB_YESNO | MB_DEFBUTTON1) ==
-           IDYES;
+bool TForm1::AskToEndSeats() { return Box(kQuestionText, kQuestionTitle, MB_YESNO | MB_DEFBUTTON1) == IDYES; }
+
+void TForm1::ShowErrorBox(const std::string& text) { Box(text, kApplicationTitle, MB_OK | MB_ICONSTOP); }
+
+int TForm1::Box(const std::string& text, const char* title, UINT type) {
+    HWND owner = nullptr;
+    if (shown_ && Form1 != nullptr) {
+        // Owned by the form, which it disables while it shows. A box of a
+        // minimised console brings the form back first: owned by a hidden
+        // window it would have no place on the screen or the taskbar.
+        if (!::IsWindowVisible(Form1)) {
+            Restore();
+        }
+        owner = Form1;
+    } else {
+        // Before the form first shows: a box of its own on the taskbar, and
+        // every window of the program disabled until it closes.
+        type |= MB_TASKMODAL;
+    }
+    boxShown_ = true;
+    const int answer = ::MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), type);
+    boxShown_ = false;
+    return answer;
 }
 
-void TForm1::ShowErrorBox(const std::string& text) {
-    ::MessageBoxW(Application, exchange::WideFromUtf8(text).c_str(), Wide(kApplicationTitle).c_str(),
-                  MB_OK | MB_ICONSTOP);
+void TForm1::Restore() {
+    if (::IsIconic(Application)) {
+        ::ShowWindow(Application, SW_RESTORE);
+    }
+    ::ShowWindow(Form1, SW_SHOW);
+    ::SetActiveWindow(Form1);
+}
+
+void TForm1::Click(int index) {
+    // A click that reaches the form while a box is up (one sent to a button,
+    // or queued before the box) starts nothing.
+    if (boxShown_ || ending_) {
+        return;
+    }
+    RunReportingFailure([this, click = kConsoleButtons[index].click] { (this->*click)(); });
+    // After a box the focus is back on the button that had it.
+    if (Form1 != nullptr && ::GetActiveWindow() == Form1) {
+        ::SetFocus(focused_);
+    }
+}
+
+void TForm1::Close() {
+    if (Form1 == nullptr || ending_) {
+        return;
+    }
+    if (boxShown_) {
+        // The box answers first, as with any modal box.
+        const HWND box = ::GetLastActivePopup(Form1);
+        if (box != Form1) {
+            ::SetForegroundWindow(box);
+        }
+        return;
+    }
+    // The seats are released before the console goes; when that fails the
+    // close is abandoned, and closing again tries again.
+    if (RunReportingFailure([this] { FormOnClose(); }) && Form1 != nullptr) {
+        ::DestroyWindow(Form1);
+    }
+}
+
+void TForm1::EndSession() {
+    if (Form1 == nullptr || ending_) {
+        return;  // both windows hear of the end: one broadcast
+    }
+    ending_ = true;
+    // Nobody could answer a box now, and a box would hold up the logoff:
+    // a failure goes to the debugger's output only.
+    const std::string failure = CloseWithoutBox();
+    if (!failure.empty()) {
+        ::OutputDebugStringW((Wide(kApplicationTitle) + L": " + Wide(failure) + L"\n").c_str());
+    }
+    ::DestroyWindow(Form1);  // a box still up goes with it
+}
+
+void TForm1::SetDefaultButton(HWND button) {
+    focused_ = button;
+    for (const HWND each : {Button1, Button2, Button3}) {
+        ::SendMessageW(each, BM_SETSTYLE, each == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
 }
 
 LRESULT CALLBACK TForm1::ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -121,29 +215,48 @@ LRESULT CALLBACK TForm1::ApplicationProc(HWND window, UINT message, WPARAM wPara
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
     auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form != nullptr && form->Form1 != nullptr) {
-        switch (message) {
-            case WM_ACTIVATE:
-                // The taskbar entry activates the form.
-                if (LOWORD(wParam) != WA_INACTIVE && ::IsWindowVisible(form->Form1)) {
-                    ::SetActiveWindow(form->Form1);
-                }
+    return form != nullptr ? form->HandleApplication(window, message, wParam, lParam)
+                           : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TForm1::HandleApplication(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCDESTROY) {
+        Application = nullptr;
+    }
+    if (Form1 == nullptr) {
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case WM_ACTIVATE:
+            // The taskbar entry activates the form.
+            if (LOWORD(wParam) != WA_INACTIVE && ::IsWindowVisible(Form1)) {
+                ::SetActiveWindow(Form1);
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_RESTORE) {
+                ::DefWindowProcW(window, message, wParam, lParam);
+                Restore();
                 return 0;
-            case WM_SYSCOMMAND:
-                if ((wParam & 0xFFF0) == SC_RESTORE) {
-                    ::DefWindowProcW(window, message, wParam, lParam);
-                    ::ShowWindow(form->Form1, SW_SHOW);
-                    ::SetActiveWindow(form->Form1);
-                    return 0;
-                }
-                if ((wParam & 0xFFF0) == SC_CLOSE) {
-                    ::SendMessageW(form->Form1, WM_CLOSE, 0, 0);
-                    return 0;
-                }
-                break;
-            default:
-                break;
-        }
+            }
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                Close();
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            // The taskbar's "Close window", and tools that close programs.
+            Close();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;  // never holds up the logoff
+        case WM_ENDSESSION:
+            if (wParam != FALSE) {
+                EndSession();
+            }
+            return 0;
+        default:
+            break;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
@@ -155,33 +268,47 @@ LRESULT CALLBACK TForm1::FormProc(HWND window, UINT message, WPARAM wParam, LPAR
         form->Form1 = window;
     }
     auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    return form != nullptr ? form->HandleForm(message, wParam, lParam)
-                           : ::DefWindowProcW(window, message, wParam, lParam);
+    // Messages after WM_DESTROY (WM_NCDESTROY at least) find Form1 cleared.
+    return form != nullptr && form->Form1 == window ? form->HandleForm(window, message, wParam, lParam)
+                                                    : ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT TForm1::HandleForm(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::HandleForm(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND:
-            if (HIWORD(wParam) == BN_CLICKED) {
-                const int index = LOWORD(wParam) - kFirstButton;
-                if (index >= 0 && index < static_cast<int>(kConsoleButtons.size())) {
-                    RunReportingFailure([this, click = kConsoleButtons[index].click] { (this->*click)(); });
+        case WM_COMMAND: {
+            const int index = LOWORD(wParam) - kFirstButton;
+            if (index >= 0 && index < static_cast<int>(kConsoleButtons.size())) {
+                if (HIWORD(wParam) == BN_CLICKED) {
+                    Click(index);
+                } else if (HIWORD(wParam) == BN_SETFOCUS) {
+                    SetDefaultButton(reinterpret_cast<HWND>(lParam));
                 }
             }
+            return 0;
+        }
+        case DM_GETDEFID:
+            // Enter presses the focused button, which is the default one.
+            return MAKELRESULT(::GetDlgCtrlID(focused_), DC_HASDEFID);
+        case WM_SETFOCUS:
+            // The focus belongs on a button: the one that had it last.
+            ::SetFocus(focused_);
             return 0;
         case WM_SYSCOMMAND:
             // Minimising the form minimises the application, as its taskbar entry.
             if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-                ::ShowWindow(Form1, SW_HIDE);
+                ::ShowWindow(window, SW_HIDE);
                 ::ShowWindow(Application, SW_MINIMIZE);
                 return 0;
             }
-            return ::DefWindowProcW(Form1, message, wParam, lParam);
+            return ::DefWindowProcW(window, message, wParam, lParam);
         case WM_CLOSE:
-            // The seats are released before the console goes; when that
-            // fails the close is abandoned, and closing again tries again.
-            if (RunReportingFailure([this] { FormOnClose(); })) {
-                ::DestroyWindow(Form1);
+            Close();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != FALSE) {
+                EndSession();
             }
             return 0;
         case WM_DESTROY:
@@ -189,7 +316,7 @@ LRESULT TForm1::HandleForm(UINT message, WPARAM wParam, LPARAM lParam) {
             ::PostQuitMessage(0);
             return 0;
         default:
-            return ::DefWindowProcW(Form1, message, wParam, lParam);
+            return ::DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

@@ -18,12 +18,20 @@ constexpr UINT kPollAnswered = WM_APP + 2;
 constexpr UINT kTrayIconId = 1;
 constexpr UINT kQuitItem = 100;
 constexpr COLORREF kLabelColour = RGB(kLabelGrey, kLabelGrey, kLabelGrey);
+constexpr int kLayoutDotsPerInch = 96;
 
 std::wstring Wide(const char* text) { return exchange::WideFromUtf8(text); }
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
+    // Aware of the system's resolution (the manifest says so): the label,
+    // laid out for 96 dots per inch, is scaled; the window's sizes are the
+    // screen's own pixels.
+    const HDC screen = ::GetDC(nullptr);
+    dotsPerInch_ = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+
     icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kSeatIcon), IMAGE_ICON, 16, 16, 0));
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -35,8 +43,9 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     windowClass.lpszClassName = L"TForm1";
     ::RegisterClassExW(&windowClass);
 
-    font_ = ::CreateFontW(-kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
+    font_ =
+        ::CreateFontW(-Scaled(kFontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
     labelBrush_ = ::CreateSolidBrush(kLabelColour);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -45,8 +54,8 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     Form1 = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"TForm1", Wide(kWindowText).c_str(), WS_POPUP, 0, 0,
                               ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                               instance, this);
-    Label1 = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelLeft, kLabelTop,
-                               0, 0, Form1, nullptr, instance, nullptr);
+    Label1 = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, Scaled(kLabelLeft),
+                               Scaled(kLabelTop), 0, 0, Form1, nullptr, instance, nullptr);
     ::SendMessageW(Label1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetLabelText(kFirstLabelText);
 
@@ -99,7 +108,19 @@ void TForm1::SetLabelText(const char* text) {
     ::GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
     ::SelectObject(context, previous);
     ::ReleaseDC(Label1, context);
-    ::SetWindowPos(Label1, nullptr, kLabelLeft, kLabelTop, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Label1, nullptr, Scaled(kLabelLeft), Scaled(kLabelTop), extent.cx, extent.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TForm1::Scaled(int length) const { return ::MulDiv(length, dotsPerInch_, kLayoutDotsPerInch); }
+
+void TForm1::Resize(int width, int height) {
+    RECT now{};
+    ::GetWindowRect(Form1, &now);
+    if (now.right - now.left != width || now.bottom - now.top != height) {
+        ::SetWindowPos(Form1, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        resized_ = true;
+    }
 }
 
 void TForm1::SetPointerHidden(bool hidden) {
@@ -125,15 +146,20 @@ void TForm1::Carry(WindowStep step) {
             SetLabelText(kLockNotice);
             break;
         case WindowStep::FitToPrimaryScreen:
-            ::SetWindowPos(Form1, nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Resize(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
             break;
         case WindowStep::SizeWindowed:
-            ::SetWindowPos(Form1, nullptr, 0, 0, kWindowedWidth, kWindowedHeight,
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Resize(kWindowedWidth, kWindowedHeight);
             break;
         case WindowStep::Show:
-            ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+            // The topmost place is taken when the window shows or changes
+            // size, not at every poll: a stay-on-top window opened over the
+            // lock stays over it. The focus stays where the student has it.
+            if (!::IsWindowVisible(Form1) || resized_) {
+                ::SetWindowPos(Form1, HWND_TOPMOST, 0, 0, 0, 0,
+                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                resized_ = false;
+            }
             break;
         case WindowStep::Hide:
             ::ShowWindow(Form1, SW_HIDE);
@@ -188,10 +214,12 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         form->Form1 = window;
     }
     auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    return form != nullptr ? form->Handle(message, wParam, lParam) : ::DefWindowProcW(window, message, wParam, lParam);
+    // Messages after WM_DESTROY (WM_NCDESTROY at least) find Form1 cleared.
+    return form != nullptr && form->Form1 == window ? form->Handle(window, message, wParam, lParam)
+                                                    : ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         AddTrayIcon();  // the shell restarted and forgot the icon
         return 0;
@@ -226,17 +254,28 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ::SetTextColor(context, ::GetSysColor(COLOR_WINDOWTEXT));
             return reinterpret_cast<LRESULT>(labelBrush_);
         }
+        case WM_MOUSEACTIVATE:
+            // A click on the black window leaves the focus where it was.
+            return MA_NOACTIVATE;
         case WM_CLOSE:
             QuitItemClick();  // the same two steps
             return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends: the agent ends with it, quietly.
+            if (wParam != FALSE) {
+                QuitItemClick();
+            }
+            return 0;
         case WM_DESTROY:
-            ::KillTimer(Form1, kTimer1);
+            ::KillTimer(window, kTimer1);
             pollWorker_.reset();  // a poll that returns now has nothing left to show
             Form1 = nullptr;
             ::PostQuitMessage(0);
             return 0;
         default:
-            return ::DefWindowProcW(Form1, message, wParam, lParam);
+            return ::DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

@@ -30,7 +30,7 @@ protected:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void FormCreate();
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -38,6 +38,9 @@ private:
     void SetLabelText(const char* text);
     void SetPointerHidden(bool hidden);
     void PollAnswered();
+    void Resize(int width, int height);
+    // A length of the 96 dots-per-inch layout at the screen's resolution.
+    int Scaled(int length) const;
 
     HINSTANCE instance_;
     HWND Form1 = nullptr;
@@ -47,8 +50,11 @@ private:
     HBRUSH labelBrush_ = nullptr;
     HICON icon_ = nullptr;
     UINT taskbarCreated_ = 0;
+    int dotsPerInch_ = 96;
     bool pointerHidden_ = false;
     bool trayIconShown_ = false;
+    // The window changed its size since it last took the topmost place.
+    bool resized_ = false;
     std::unique_ptr<PollWorker> pollWorker_;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows executables as built: their version resources, their icons,
-# and the DLLs they import (system DLLs only: nothing else to install).
-# Usage: windows_resources_test.sh NIVARA_SEAT_EXE NIVARA_DESK_EXE
+# The Windows executables as built: their version resources (the project's
+# version, Japanese), their icons, their manifests, and the DLLs they import
+# (system DLLs only: nothing else to install).
+# Usage: windows_resources_test.sh NIVARA_SEAT_EXE NIVARA_DESK_EXE PROJECT_VERSION
 set -euo pipefail
 fail() {
     echo "FAIL: $*" >&2
@@ -16,13 +17,41 @@ version_strings() {
     wrestool -x --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n' | tr -s '\n'
 }
 
+version=$3
+# The fixed part's file and product version: four 16-bit numbers each.
+IFS=. read -r major minor patch tweak <<<"$version"
+fixed_version=$(printf '%d %d %d %d' "$minor" "$major" "$tweak" "$patch")
+
 check() {
-    local exe=$1 description=$2 internal=$3 strings dlls
+    local exe=$1 description=$2 internal=$3 strings dlls resources manifest
     strings=$(version_strings "$exe")
-    for want in "FileDescription" "$description" "InternalName" "$internal" "FileVersion" "1.1.0.0" "ProductVersion"; do
+    for want in "FileDescription" "$description" "InternalName" "$internal" "FileVersion" "$version" "ProductVersion"; do
         grep -qF "$want" <<<"$strings" || fail "$exe: version resource lacks '$want'"
     done
-    wrestool -l "$exe" | grep -q 'type=icon' || fail "$exe has no icon"
+    # VS_FIXEDFILEINFO, in 16-bit words from its signature FEEF04BD: the
+    # structure's version, then the file version at 4 and the product
+    # version at 8 (each: minor, major, tweak, patch).
+    for at in 4 8; do
+        [[ $(wrestool -x --raw --type=16 "$exe" | od -An -tu2 -v | tr -s ' \n' ' ' |
+            awk -v at=$at '{for (i = 1; i <= NF; i++) if ($i == 1213 && $(i + 1) == 65263) {
+                s = i + at; print $s, $(s + 1), $(s + 2), $(s + 3); exit}}') == "$fixed_version" ]] ||
+            fail "$exe: the fixed version numbers are not $version"
+    done
+    resources=$(wrestool -l "$exe")
+    grep -q 'type=icon' <<<"$resources" || fail "$exe has no icon"
+    # The icon and the version are Japanese (1041), the manifest neutral.
+    for type in 3 14 16; do
+        grep -q -- "--type=$type --name=1 --language=1041" <<<"$resources" || fail "$exe: resource type $type is not Japanese"
+    done
+    grep -q -- "--type=24 --name=1 --language=0" <<<"$resources" || fail "$exe has no application manifest"
+    manifest=$(wrestool -x --raw --type=24 --name=1 "$exe" | tr -s ' \n' ' ')
+    for want in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+        '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}' \
+        '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+        'requestedExecutionLevel level="asInvoker"' '>true</dpiAware>' '>system</dpiAwareness>' \
+        "version=\"$version\""; do
+        grep -qF -- "$want" <<<"$manifest" || fail "$exe: the manifest lacks $want"
+    done
     dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print toupper($3)}')
     echo "$exe imports: $(tr '\n' ' ' <<<"$dlls")"
     while read -r dll; do

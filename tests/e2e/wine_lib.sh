@@ -1,0 +1,116 @@
+# Shared helpers of the end-to-end tests under Wine: sourced, not run.
+# Two X servers, as two machines: the seat's (1024 x 768, window manager and
+# tray host) and the console's (800 x 600, window manager), both in one
+# folder, $room, and one Wine prefix and server.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+command -v wine >/dev/null || e2e_skip "wine is not installed (scripts/install-deps.sh windows)"
+# A prefix and server of its own: Wine's tray lives on the display its
+# session starts on, which must be the seat's, and the unit tests' session
+# must not be disturbed.
+unset WINE_SESSION
+export WINEPREFIX=${NIVARA_E2E_WINEPREFIX:-$HOME/.cache/nivara-wine-e2e}
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-session.sh"
+
+room=$E2E_TMP/room
+mkdir -p "$room"
+e2e_start_display 1024x768
+e2e_start_desktop
+xsetroot -solid '#3a6ea5'
+seat_display=$E2E_DISPLAY
+e2e_start_display 800x600
+x11_start_window_manager || fail "openbox did not start"
+xsetroot -solid '#3a6ea5'
+desk_display=$E2E_DISPLAY
+
+trap 'wine_stop; x11_cleanup' EXIT
+DISPLAY=$seat_display wine_start
+
+# run_wine DISPLAY FOLDER PROGRAM [ARGS...]: a Windows program in FOLDER; sets started_pid.
+run_wine() {
+    local display=$1 folder=$2
+    shift 2
+    # Descriptor 7 is the held file's release line: no program may inherit it.
+    (cd "$folder" && DISPLAY=$display exec wine "$@") </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&- &
+    started_pid=$!
+    X11_PIDS+=("$started_pid")
+}
+
+on_seat() { DISPLAY=$seat_display "$@"; }
+on_desk() { DISPLAY=$desk_display "$@"; }
+
+# A window of the display by exact title, viewable and larger than a dot.
+shown_window() {
+    local window w
+    for window in $(xdotool search --name "^$1\$"); do
+        mapped "$window" || continue
+        read -r _ _ w _ < <(geometry "$window")
+        ((w > 8)) && echo "$window" && return 0
+    done
+    return 1
+}
+
+seat_locked() {
+    local window
+    window=$(on_seat shown_window Form1) || return 1
+    [[ $(on_seat geometry "$window") == "0 0 1024 768" ]]
+}
+seat_windowed() {
+    local window
+    window=$(on_seat shown_window Form1) && [[ $(on_seat geometry "$window") == "0 0 800 500" ]]
+}
+seat_released() { ! on_seat shown_window Form1 >/dev/null; }
+console() { on_desk shown_window 'ニバラ　制御プログラム'; }
+error_box() { on_desk shown_window ニバラ制御; }
+
+# console_at: "X Y WIDTH HEIGHT" of the console's client area (xwininfo
+# without a window would wait for a click).
+console_at() {
+    local window
+    window=$(console) || fail "no console window"
+    on_desk geometry "$window"
+}
+
+# click_button TOP: a click on the console's button whose top is TOP.
+click_button() {
+    local x y
+    read -r x y _ < <(console_at)
+    on_desk xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
+}
+
+press_in() {
+    on_desk xdotool windowactivate --sync "$1" 2>/dev/null || on_desk xdotool windowfocus --sync "$1"
+    on_desk xdotool key "$2"
+}
+
+all_files() {
+    local n
+    for n in $(seq 0 20); do
+        [[ $(od -An -c "$room/data/order$n.ini" 2>/dev/null | tr -d ' \n') == "$1\r\n" ]] || return 1
+    done
+}
+
+# file_holds N WORD: order file N holds WORD and CR LF.
+file_holds() {
+    [[ $(od -An -c "$room/data/order$1.ini" 2>/dev/null | tr -d ' \n') == "$2\r\n" ]]
+}
+
+shot() {
+    DISPLAY=$1 import -window root "$E2E_TMP/$2"
+    [[ -n ${E2E_SHOTS:-} ]] && cp "$E2E_TMP/$2" "$E2E_SHOTS/$2"
+    return 0
+}
+
+# hold_file HELPER N: another Windows program holds order file N open for
+# reading until release_file; the console's broadcast fails on it.
+hold_file() {
+    rm -f "$E2E_TMP/hold.fifo" "$E2E_TMP/hold.out"
+    mkfifo "$E2E_TMP/hold.fifo"
+    (cd "$room" && exec wine "$1" hold-read "data\\order$2.ini") <"$E2E_TMP/hold.fifo" >"$E2E_TMP/hold.out" 2>&1 &
+    holder=$!
+    exec 7>"$E2E_TMP/hold.fifo"
+    wait_until 15 grep -q ready "$E2E_TMP/hold.out" || fail "the helper did not hold the file"
+}
+release_file() {
+    exec 7>&-
+    wait_until 15 process_gone "$holder" || fail "the helper did not let the file go"
+}
