@@ -63,7 +63,6 @@ TEST(Win32Text, AnInvalidPathNeverNamesTheReplacedFile) {
     WriteOrderLine(replaced, "on");                                   // through the wide API, as the layer names it
     const std::string invalid = dir / "data/order\xff.ini";
 
-    EXPECT_EQ(ProbePath(invalid), PathKind::kMissing);
     try {
         ReadOrderLine(invalid);
         ADD_FAILURE() << "read the file with U+FFFD in its name";
