@@ -150,7 +150,7 @@ write_orders "$room" "window on"
 wait_until 6 seat_windowed || fail "the seat did not show 800 x 500"
 sleep 1.2
 seat_focus_is NivaraFocus || fail "the 800 x 500 window took the focus"
-never_deactivated || fail "the student's window lost its activation while the seat showed"
+never_deactivated || fail "the student's window lost its activation while the seat showed: $(tail -n +"$focus_log_start" "$E2E_TMP/wine.log" | grep -v "^fixme" | head -n 8)"
 write_orders "$room" on
 wait_until 6 seat_locked || fail "the seat did not lock again"
 run_wine "$seat_display" "$room" "$PROBE" window NivaraTop topmost

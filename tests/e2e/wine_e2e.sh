@@ -61,6 +61,7 @@ press_in "$(on_desk shown_window 確認)" n
 wait_until 6 eval '! on_desk shown_window 確認' || fail "the question stayed after No"
 all_files off || fail "No changed the files"
 kill -0 "$seat_pid" || fail "the seat ended after No"
+sleep 0.5 # the box's window goes a moment before its modal loop ends; a click then starts nothing
 click_button 104
 wait_until 5 on_desk shown_window 確認 || fail "no question box the second time"
 press_in "$(on_desk shown_window 確認)" Return

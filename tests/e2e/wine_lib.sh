@@ -74,7 +74,10 @@ console_at() {
 click_button() {
     local x y
     read -r x y _ < <(console_at)
-    on_desk xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
+    # The pointer comes onto the button from beside it, as a hand brings it:
+    # under Wine a click at the very spot where a box just closed, with no
+    # move in between, was seen lost.
+    on_desk xdotool mousemove $((x + 60)) $((y + $1 + 10)) mousemove $((x + 70)) $((y + $1 + 12)) click 1
 }
 
 press_in() {
