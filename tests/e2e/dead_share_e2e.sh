@@ -36,7 +36,9 @@ e2e_start_display 1024x768
 e2e_start_desktop
 
 start_seat() {
-    (cd "$share" && exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
+    # LeakSanitizer's check at exit stops every thread with ptrace, and
+    # waits for ever on the one in the hanging file call: left out here.
+    (cd "$share" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
     seat_pid=$!
     X11_PIDS+=("$seat_pid")
 }

@@ -17,7 +17,10 @@ strace -o /dev/null true 2>/dev/null || { echo "SKIP: strace cannot trace here";
 # check WHAT COUNT ALLOWED CALLS_PER_FILE FILES_PER_OPERATION
 check() {
     local what=$1 count=$2 allowed=$3 per_file=$4 files=$5
-    strace -o "$room/$what.trace" "$driver" "$what" "$room" "$count" >/dev/null
+    # LeakSanitizer cannot run under ptrace: the sanitizer build's check at
+    # exit is left out here.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        strace -o "$room/$what.trace" "$driver" "$what" "$room" "$count" >/dev/null
     # From each open of an order file to its close: every call must be on that
     # descriptor and among the allowed ones.
     awk -v allowed="$allowed" -v per_file="$per_file" -v want_files=$((count * files)) '
