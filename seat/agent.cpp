@@ -1,5 +1,7 @@
 #include "agent.h"
 
+#include <utility>
+
 namespace nivara::seat {
 
 const std::vector<WindowStep>& StepsFor(OrderAction action) {
@@ -28,5 +30,23 @@ void AgentHandlers::CarryOut(OrderAction action) {
 }
 
 void AgentHandlers::QuitItemClick() { CarryOut(OrderAction::QuitAgent); }
+
+void AgentHandlers::StartPolling(PollWorker::Answered answered) {
+    pollWorker_ = std::make_unique<PollWorker>(std::move(answered));
+}
+
+void AgentHandlers::PollTick() {
+    if (const auto action = pollWorker_ ? pollWorker_->Tick() : std::nullopt) {
+        CarryOut(*action);
+    }
+}
+
+void AgentHandlers::PollAnswered() {
+    if (const auto action = pollWorker_ ? pollWorker_->Collect() : std::nullopt) {
+        CarryOut(*action);
+    }
+}
+
+void AgentHandlers::StopPolling() { pollWorker_.reset(); }
 
 }  // namespace nivara::seat

@@ -5,8 +5,10 @@
 // the window and its tray icon show. The Qt and the Win32 window derive from
 // AgentHandlers and supply the primitive steps; they decide nothing.
 
+#include <memory>
 #include <vector>
 
+#include "poll_worker.h"
 #include "poller.h"
 
 namespace nivara::seat {
@@ -54,6 +56,19 @@ public:
 
 protected:
     virtual void Carry(WindowStep step) = 0;
+
+    // The polls, on a worker (poll_worker.h). The window layer starts them
+    // once its window exists, with `answered` handing the worker's news on
+    // to the window's thread, where it calls PollAnswered(); it calls
+    // PollTick() at every tick of its timer, and StopPolling() before its
+    // window goes (a poll that returns later has nothing left to show).
+    void StartPolling(PollWorker::Answered answered);
+    void PollTick();
+    void PollAnswered();
+    void StopPolling();
+
+private:
+    std::unique_ptr<PollWorker> pollWorker_;
 };
 
 }  // namespace nivara::seat

@@ -75,23 +75,15 @@ void TForm1::FormCreate() {
     setGeometry(PrimaryScreenGeometry());
     WorkDir = exchange::CaptureWorkDir();
     // The worker's "a poll has returned" becomes a queued call on this thread.
-    pollWorker_ = std::make_unique<PollWorker>(
-        [this] { QMetaObject::invokeMethod(this, &TForm1::PollAnswered, Qt::QueuedConnection); });
+    StartPolling([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { PollAnswered(); }, Qt::QueuedConnection);
+    });
     Timer1->setInterval(kPollPeriodMs);
     Timer1->start();
 }
 
-void TForm1::Timer1Timer() {
-    if (const auto action = pollWorker_ ? pollWorker_->Tick() : std::nullopt) {
-        CarryOut(*action);
-    }
-}
-
-void TForm1::PollAnswered() {
-    if (const auto action = pollWorker_ ? pollWorker_->Collect() : std::nullopt) {
-        CarryOut(*action);
-    }
-}
+void TForm1::Timer1Timer() { PollTick(); }
 
 void TForm1::Carry(WindowStep step) {
     switch (step) {
@@ -133,7 +125,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the window by any means ends the agent, hidden or not.
     event->accept();
     Timer1->stop();
-    pollWorker_.reset();  // a poll that returns now has nothing left to show
+    StopPolling();
     QCoreApplication::exit(0);
 }
 

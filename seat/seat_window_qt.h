@@ -6,10 +6,8 @@
 // decides nothing itself.
 
 #include <QWidget>
-#include <memory>
 
 #include "agent.h"
-#include "poll_worker.h"
 
 class QCloseEvent;
 class QLabel;
@@ -24,6 +22,7 @@ class EndSignals;
 
 namespace nivara::seat {
 
+// AgentHandlers after QWidget: its poll worker goes before the widgets.
 class TForm1 : public QWidget, public AgentHandlers {
     Q_OBJECT
 
@@ -45,10 +44,8 @@ protected:
 
 private:
     void FormCreate();
-    void PollAnswered();
 
     qt::EndSignals* endSignals_;
-    std::unique_ptr<PollWorker> pollWorker_;  // last: gone before the widgets
 };
 
 }  // namespace nivara::seat

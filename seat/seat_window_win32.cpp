@@ -66,7 +66,7 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
 }
 
 TForm1::~TForm1() {
-    pollWorker_.reset();
+    StopPolling();
     RemoveTrayIcon();
     if (Form1 != nullptr) {
         ::DestroyWindow(Form1);
@@ -82,21 +82,11 @@ void TForm1::FormCreate() {
     WorkDir = exchange::CaptureWorkDir();
     // The worker's "a poll has returned" becomes a message to this window.
     const HWND window = Form1;
-    pollWorker_ = std::make_unique<PollWorker>([window] { ::PostMessageW(window, kPollAnswered, 0, 0); });
+    StartPolling([window] { ::PostMessageW(window, kPollAnswered, 0, 0); });
     ::SetTimer(Form1, kTimer1, kPollPeriodMs, nullptr);
 }
 
-void TForm1::Timer1Timer() {
-    if (const auto action = pollWorker_ ? pollWorker_->Tick() : std::nullopt) {
-        CarryOut(*action);
-    }
-}
-
-void TForm1::PollAnswered() {
-    if (const auto action = pollWorker_ ? pollWorker_->Collect() : std::nullopt) {
-        CarryOut(*action);
-    }
-}
+void TForm1::Timer1Timer() { PollTick(); }
 
 void TForm1::SetLabelText(const char* text) {
     const std::wstring wide = Wide(text);
@@ -270,7 +260,7 @@ LRESULT TForm1::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_DESTROY:
             ::KillTimer(window, kTimer1);
-            pollWorker_.reset();  // a poll that returns now has nothing left to show
+            StopPolling();
             Form1 = nullptr;
             ::PostQuitMessage(0);
             return 0;

@@ -8,10 +8,7 @@
 
 #include <windows.h>
 
-#include <memory>
-
 #include "agent.h"
-#include "poll_worker.h"
 
 namespace nivara::seat {
 
@@ -37,7 +34,6 @@ private:
     void ShowPopupMenu();
     void SetLabelText(const char* text);
     void SetPointerHidden(bool hidden);
-    void PollAnswered();
     void Resize(int width, int height);
     // A length of the 96 dots-per-inch layout at the screen's resolution.
     int Scaled(int length) const;
@@ -55,7 +51,6 @@ private:
     bool trayIconShown_ = false;
     // The window changed its size since it last took the topmost place.
     bool resized_ = false;
-    std::unique_ptr<PollWorker> pollWorker_;
 };
 
 }  // namespace nivara::seat
