@@ -49,33 +49,26 @@ x11_wait_for_server() {
 # x11_start_display [WIDTHxHEIGHT]: a fresh X server; sets DISPLAY and
 # X11_DISPLAY to it (several can be started; the last one is DISPLAY).
 x11_start_display() {
-    local size=${1:-1024x768} number pid
-    for _ in $(seq 40); do
-        number=$((200 + RANDOM % 700))
-        [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >"$X11_TMP/xvfb-$number.log" 2>&1 &
-        pid=$!
-        if x11_wait_for_server "$pid" "$number"; then
-            X11_PIDS+=("$pid")
-            export DISPLAY=":$number"
-            X11_DISPLAY=":$number"
-            return 0
-        fi
-        kill "$pid" 2>/dev/null || true
-    done
-    echo "no X server could be started" >&2
-    return 1
+    local size=${1:-1024x768}
+    x11_start_server 40 "X server" xvfb Xvfb -screen 0 "${size}x24" -nolisten tcp -noreset
 }
 
 # x11_start_nested_display WIDTHxHEIGHT TITLE: an X server in a window titled
 # TITLE on the current display (Xephyr); sets DISPLAY and X11_DISPLAY to it.
 x11_start_nested_display() {
-    local size=$1 title=$2 number pid
-    for _ in $(seq 5); do
+    x11_start_server 5 "nested X server" xephyr Xephyr -screen "$1" -title "$2" -no-host-grab -nolisten tcp -noreset
+}
+
+# x11_start_server TRIES WHAT LOG SERVER ARGS...: SERVER :N ARGS... on a
+# free display number N, up to TRIES numbers tried; its output goes to
+# LOG-N.log. Sets DISPLAY and X11_DISPLAY to it.
+x11_start_server() {
+    local tries=$1 what=$2 log=$3 server=$4 number pid
+    shift 4
+    for _ in $(seq "$tries"); do
         number=$((200 + RANDOM % 700))
         [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-        Xephyr ":$number" -screen "$size" -title "$title" -no-host-grab -nolisten tcp -noreset \
-            >"$X11_TMP/xephyr-$number.log" 2>&1 &
+        "$server" ":$number" "$@" >"$X11_TMP/$log-$number.log" 2>&1 &
         pid=$!
         if x11_wait_for_server "$pid" "$number"; then
             X11_PIDS+=("$pid")
@@ -85,7 +78,7 @@ x11_start_nested_display() {
         fi
         kill "$pid" 2>/dev/null || true
     done
-    echo "no nested X server could be started" >&2
+    echo "no $what could be started" >&2
     return 1
 }
 

@@ -9,28 +9,9 @@ source "$(dirname "$0")/lib.sh"
 SEAT=$1
 SLOW_SHARE=$2
 
-[[ -x $SLOW_SHARE ]] || e2e_skip "slow_share was not built (libfuse3-dev: scripts/install-deps.sh extra)"
-{ exec 3<>/dev/fuse; } 2>/dev/null || e2e_skip "/dev/fuse cannot be opened here: no FUSE mount possible"
-exec 3>&-
-command -v fusermount3 >/dev/null || e2e_skip "fusermount3 is not installed (scripts/install-deps.sh extra)"
-
-back=$E2E_TMP/back
-share=$E2E_TMP/share
-mkdir -p "$back" "$share"
-write_orders "$back" on
-
-"$SLOW_SHARE" --delay-us 200 "$back" "$share" >"$E2E_TMP/share.log" 2>&1 &
-share_pid=$!
-# The server must answer before it is unmounted, or the unmount waits for it.
-stop_share() {
-    kill -USR2 "$share_pid" 2>/dev/null || true
-    fusermount3 -u "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
-    kill "$share_pid" 2>/dev/null || true
-    wait "$share_pid" 2>/dev/null || true
-    x11_cleanup
-}
-trap stop_share EXIT
-wait_until 10 mountpoint -q "$share" || fail "slow_share did not mount: $(cat "$E2E_TMP/share.log")"
+source "$(dirname "$0")/slow_share_lib.sh"
+trap 'share_stop; x11_cleanup' EXIT
+share_start
 
 e2e_start_display 1024x768
 e2e_start_desktop
@@ -74,7 +55,7 @@ wait_until 10 tray_icon || fail "no tray icon"
 wait_until 6 locked || fail "not locked on the share"
 
 note "the share stops answering: the lock hides within about 2 s"
-kill -USR1 "$share_pid"
+share_stops_answering
 stopped_at=$SECONDS
 wait_until 5 unlocked || fail "still locked 5 s after the share stopped answering"
 echo "hidden after $((SECONDS - stopped_at)) s (whole seconds)"
@@ -88,11 +69,11 @@ wait_until 3 bash -c "! xdotool search --onlyvisible --pid $seat_pid | grep -qv 
     fail "the menu did not close"
 
 note "the share answers again: the seat locks again by itself"
-kill -USR2 "$share_pid"
+share_answers
 wait_until 6 locked || fail "not locked again once the share answered"
 
 note "the share stops again: quit from the tray menu ends the seat at once"
-kill -USR1 "$share_pid"
+share_stops_answering
 wait_until 5 unlocked || fail "still locked after the share stopped answering again"
 open_tray_menu || fail "no tray menu the second time"
 eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"

@@ -69,3 +69,14 @@ tray_icon() {
     tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
     awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
 }
+
+# A window of the display by exact title, viewable and larger than a dot.
+shown_window() {
+    local window w
+    for window in $(xdotool search --name "^$1\$"); do
+        mapped "$window" || continue
+        read -r _ _ w _ < <(geometry "$window")
+        ((w > 8)) && echo "$window" && return 0
+    done
+    return 1
+}

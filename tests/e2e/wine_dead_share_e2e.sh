@@ -8,30 +8,14 @@ source "$(dirname "$0")/lib.sh"
 SEAT=$1
 SLOW_SHARE=$2
 command -v wine >/dev/null || e2e_skip "wine is not installed (scripts/install-deps.sh windows)"
-[[ -x $SLOW_SHARE ]] || e2e_skip "slow_share was not built (libfuse3-dev: scripts/install-deps.sh extra)"
-{ exec 3<>/dev/fuse; } 2>/dev/null || e2e_skip "/dev/fuse cannot be opened here: no FUSE mount possible"
-exec 3>&-
 # A prefix and server of its own, on the seat's display (Wine's tray lives there).
 unset WINE_SESSION
 export WINEPREFIX=${NIVARA_E2E_WINEPREFIX:-${WINEPREFIX:-$HOME/.cache/nivara-wine}-dead-share}
 source "$(dirname "$0")/../../scripts/wine-session.sh"
 
-back=$E2E_TMP/back
-share=$E2E_TMP/share
-mkdir -p "$back" "$share"
-write_orders "$back" on
-"$SLOW_SHARE" --delay-us 200 "$back" "$share" >"$E2E_TMP/share.log" 2>&1 &
-share_pid=$!
-stop_share() {
-    kill -USR2 "$share_pid" 2>/dev/null || true  # it must answer before it is unmounted
-    wine_stop
-    fusermount3 -u "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
-    kill "$share_pid" 2>/dev/null || true
-    wait "$share_pid" 2>/dev/null || true
-    x11_cleanup
-}
-trap stop_share EXIT
-wait_until 10 mountpoint -q "$share" || fail "slow_share did not mount: $(cat "$E2E_TMP/share.log")"
+source "$(dirname "$0")/slow_share_lib.sh"
+trap 'share_stop wine_stop; x11_cleanup' EXIT
+share_start
 
 e2e_start_display 1024x768
 e2e_start_desktop
@@ -41,15 +25,6 @@ wine_start
 seat_pid=$!
 X11_PIDS+=("$seat_pid")
 
-shown_window() {
-    local window w
-    for window in $(xdotool search --name "^$1\$"); do
-        mapped "$window" || continue
-        read -r _ _ w _ < <(geometry "$window")
-        ((w > 8)) && echo "$window" && return 0
-    done
-    return 1
-}
 locked() { shown_window Form1 >/dev/null; }
 unlocked() { ! locked; }
 tray_icon() {
@@ -68,17 +43,17 @@ wait_until 20 tray_icon || fail "no tray icon"
 wait_until 10 locked || fail "not locked on the share"
 
 note "the share stops answering: the lock hides within about 2 s"
-kill -USR1 "$share_pid"
+share_stops_answering
 stopped_at=$SECONDS
 wait_until 6 unlocked || fail "still locked 6 s after the share stopped answering"
 echo "hidden after $((SECONDS - stopped_at)) s (whole seconds)"
 
 note "the share answers again: the seat locks again"
-kill -USR2 "$share_pid"
+share_answers
 wait_until 8 locked || fail "not locked again once the share answered"
 
 note "the share stops again: the tray menu opens and ends the seat at once"
-kill -USR1 "$share_pid"
+share_stops_answering
 wait_until 6 unlocked || fail "still locked after the share stopped again"
 eval "$(xdotool getwindowgeometry --shell "$(tray_icon)")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3

@@ -38,17 +38,6 @@ run_wine() {
 on_seat() { DISPLAY=$seat_display "$@"; }
 on_desk() { DISPLAY=$desk_display "$@"; }
 
-# A window of the display by exact title, viewable and larger than a dot.
-shown_window() {
-    local window w
-    for window in $(xdotool search --name "^$1\$"); do
-        mapped "$window" || continue
-        read -r _ _ w _ < <(geometry "$window")
-        ((w > 8)) && echo "$window" && return 0
-    done
-    return 1
-}
-
 seat_locked() {
     local window
     window=$(on_seat shown_window Form1) || return 1
