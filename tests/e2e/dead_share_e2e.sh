@@ -16,14 +16,6 @@ share_start
 e2e_start_display 1024x768
 e2e_start_desktop
 
-start_seat() {
-    # LeakSanitizer's check at exit stops every thread with ptrace, and
-    # waits for ever on the one in the hanging file call: left out here.
-    (cd "$share" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
-    seat_pid=$!
-    X11_PIDS+=("$seat_pid")
-}
-
 tray_icon() {
     local tree
     tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
@@ -50,7 +42,9 @@ open_tray_menu() {
 }
 
 note "the share answers: the seat locks"
-start_seat
+# LeakSanitizer's check at exit stops every thread with ptrace, and waits for
+# ever on the one in the hanging file call: left out here.
+e2e_start_seat "$share" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 wait_until 10 tray_icon || fail "no tray icon"
 wait_until 6 locked || fail "not locked on the share"
 

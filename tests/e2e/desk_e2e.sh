@@ -16,12 +16,6 @@ e2e_start_display 800x600
 x11_start_window_manager || fail "openbox did not start"
 desk_display=$E2E_DISPLAY
 
-start_seat() {
-    (cd "$room" && DISPLAY=$seat_display exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
-    seat_pid=$!
-    X11_PIDS+=("$seat_pid")
-}
-
 start_desk() {
     (cd "$1" && DISPLAY=$desk_display exec "$DESK") >>"$E2E_TMP/desk.log" 2>&1 &
     desk_pid=$!
@@ -46,7 +40,7 @@ all_files() {
 
 note "the console releases every seat before its window shows"
 write_orders "$room" on
-start_seat
+e2e_start_seat "$room" DISPLAY="$seat_display"
 wait_until 5 seat_locked || fail "the seat did not lock on the old orders"
 start_desk "$room"
 wait_until 10 console_window || fail "the console window did not show"

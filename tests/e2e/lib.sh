@@ -80,3 +80,13 @@ shown_window() {
     done
     return 1
 }
+
+# e2e_start_seat FOLDER [VAR=VALUE...]: the seat $SEAT working in FOLDER, with
+# the given variables, its output in seat.log; seat_pid is its process.
+e2e_start_seat() {
+    local folder=$1
+    shift
+    (cd "$folder" && exec env "$@" "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
+    seat_pid=$!
+    X11_PIDS+=("$seat_pid")
+}

@@ -30,12 +30,6 @@ e2e_start_tray
 room=$E2E_TMP/room
 mkdir -p "$room"
 
-start_seat() {
-    (cd "$room" && exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
-    seat_pid=$!
-    X11_PIDS+=("$seat_pid")
-}
-
 lock_window() {
     mapped_window "$seat_pid" Form1
 }
@@ -53,7 +47,7 @@ region_black() {
 
 note "locked on the primary monitor A"
 write_orders "$room" on
-start_seat
+e2e_start_seat "$room"
 wait_until 10 tray_icon || fail "no tray icon in the tray host"
 wait_until 6 lock_on "0 0 1024 768" || fail "the lock is not on monitor A: $(geometry "$(lock_window)")"
 
@@ -76,7 +70,7 @@ wait_until 3 lock_on "0 0 1024 768" || fail "the lock did not come back to A: $(
 note "SIGTERM, SIGINT and SIGHUP end the agent with status 0 and take its tray icon"
 for signal in TERM INT HUP; do
     if [[ $signal != TERM ]]; then
-        start_seat
+        e2e_start_seat "$room"
         wait_until 10 tray_icon || fail "SIG$signal: no tray icon after the restart"
         wait_until 6 lock_window || fail "SIG$signal: not locked after the restart"
     fi

@@ -12,12 +12,6 @@ read -r screen_w screen_h < <(screen_size)
 room=$E2E_TMP/room
 mkdir -p "$room"
 
-start_seat() {
-    (cd "$room" && exec "$SEAT") >>"$E2E_TMP/seat.log" 2>&1 &
-    seat_pid=$!
-    X11_PIDS+=("$seat_pid")
-}
-
 lock_window() {
     xdotool search --all --pid "$seat_pid" --name '^Form1$' | head -n 1 | grep .
 }
@@ -44,7 +38,7 @@ region_max() {
 }
 
 note "start: hidden, with its tray icon"
-start_seat
+e2e_start_seat "$room"
 wait_until 10 tray_icon || fail "no tray icon in the tray host"
 sleep 1
 lock_window_unmapped || fail "the window shows with no order files"
@@ -102,7 +96,7 @@ wait "$seat_pid" || fail "exit code $? after shutdown"
 
 note "a left click on the tray icon does nothing; the menu's item ends the agent"
 write_orders "$room" off
-start_seat
+e2e_start_seat "$room"
 wait_until 10 tray_icon || fail "no tray icon after the restart"
 eval "$(xdotool getwindowgeometry --shell "$(tray_icon)")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1

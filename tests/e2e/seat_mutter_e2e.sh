@@ -29,10 +29,6 @@ grep -q '^DISPLAY=' "$WL_ENV" || fail "mutter started no XWayland"
 shoot() {
     import -display "$outer_display" -window root "$WL_OUT/shot.png"
 }
-screen_black() {
-    shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) == 0 &&
-        $(region_max "$WL_OUT/shot.png" 200 0 824 30) == 0 ]]
-}
 screen_lit() {
     shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) -gt 0 ]]
 }

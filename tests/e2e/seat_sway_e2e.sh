@@ -32,11 +32,6 @@ grep -q '^DISPLAY=' "$WL_ENV" || fail "sway started no XWayland"
 shoot() {
     in_session grim "$WL_OUT/shot.png"
 }
-# The whole screen is black but for the notice at the top left corner.
-screen_black() {
-    shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) == 0 &&
-        $(region_max "$WL_OUT/shot.png" 200 0 824 30) == 0 ]]
-}
 screen_shows_foot() {
     shoot && [[ $(region_max "$WL_OUT/shot.png" 300 300 400 200) -gt 0 ]]
 }

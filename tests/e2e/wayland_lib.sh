@@ -159,6 +159,13 @@ region_max() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima)]' info:
 }
 
+# screen_black: a fresh screenshot (the test's own shoot) is black but for
+# the notice at the top left corner of the 1024 x 768 screen.
+screen_black() {
+    shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) == 0 &&
+        $(region_max "$WL_OUT/shot.png" 200 0 824 30) == 0 ]]
+}
+
 # A failure shows the end of the session's logs.
 fail() {
     echo "FAIL: $*" >&2
