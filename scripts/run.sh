@@ -188,11 +188,11 @@ question() { DISPLAY=$console_display mapped_window "$desk_pid" 確認; }
 wait_until 5 question || die "no question box"
 sleep 0.3
 shoot "$console_display" question.png
-DISPLAY=$console_display xdotool windowactivate --sync "$(question)" key alt+n
+DISPLAY=$console_display x11_activate "$(question)" key alt+n
 
 echo "closing the console (the seats stay released)"
 window=$(console_now) || die "the console's window is gone"
-DISPLAY=$console_display xdotool windowactivate --sync "$window" key alt+F4
+DISPLAY=$console_display x11_activate "$window" key alt+F4
 wait_until 5 eval '! kill -0 $desk_pid' || die "the console did not close"
 tr -d '\r' <"$room/data/order0.ini" | sed 's/^/  the order files now hold: /'
 
@@ -207,7 +207,7 @@ error_box() { DISPLAY=$console_display mapped_window "$desk_pid" ニバラ制御
 wait_until 10 error_box || die "no error box"
 sleep 0.3
 shoot "$console_display" error.png
-DISPLAY=$console_display xdotool windowactivate --sync "$(error_box)" key Return
+DISPLAY=$console_display x11_activate "$(error_box)" key Return
 wait_until 5 console_window || die "the console did not open after its error"
 kill "$desk_pid"
 echo "done; everything started here is stopped"

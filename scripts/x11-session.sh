@@ -118,6 +118,14 @@ mapped() {
     xwininfo -id "$1" | grep -q 'Map State: IsViewable'
 }
 
+# x11_activate WINDOW [XDOTOOL COMMANDS...]: gives WINDOW the focus, then runs
+# the rest of the xdotool chain (keys, say). Bounded: a window that the window
+# manager does not activate (not mapped yet, or gone) keeps --sync waiting for
+# ever, and a slow machine meets that window.
+x11_activate() {
+    timeout 10 xdotool windowactivate --sync "$@"
+}
+
 # geometry WINDOW: "X Y WIDTH HEIGHT" of the window, in root coordinates.
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}

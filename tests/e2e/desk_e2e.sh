@@ -60,19 +60,19 @@ note "生徒機プログラムを終了: No changes nothing, Yes ends the seat"
 click_button 104
 wait_until 5 box_window 確認 || fail "no question box"
 import -window root "$E2E_TMP/question.png"
-xdotool windowactivate --sync "$(box_window 確認)" key alt+n
+x11_activate "$(box_window 確認)" key alt+n
 wait_until 6 eval '! box_window 確認' || fail "the question box stayed after No"
 all_files off || fail "No changed the files"
 kill -0 "$seat_pid" || fail "the seat ended after No"
 click_button 104
 wait_until 5 box_window 確認 || fail "no question box the second time"
-xdotool windowactivate --sync "$(box_window 確認)" key Return
+x11_activate "$(box_window 確認)" key Return
 wait_until 6 all_files shutdown || fail "Yes did not write shutdown"
 wait_until 6 process_gone "$seat_pid" || fail "the seat did not end on shutdown"
 wait "$seat_pid" || fail "the seat ended with exit code $?"
 
 note "closing the console writes off"
-xdotool windowactivate --sync "$(console_window)" key alt+F4
+x11_activate "$(console_window)" key alt+F4
 wait_until 5 process_gone "$desk_pid" || fail "the console did not close"
 wait "$desk_pid" || fail "the console ended with exit code $?"
 all_files off || fail "closing did not write off"
@@ -85,7 +85,7 @@ start_desk "$broken"
 wait_until 10 box_window ニバラ制御 || fail "no error box"
 console_window && fail "the window showed before the error box was dismissed"
 import -window root "$E2E_TMP/error.png"
-xdotool windowactivate --sync "$(box_window ニバラ制御)" key Return
+x11_activate "$(box_window ニバラ制御)" key Return
 wait_until 5 console_window || fail "the window did not open after the error"
 
 if [[ -n ${E2E_SHOTS:-} ]]; then

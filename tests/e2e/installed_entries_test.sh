@@ -69,7 +69,7 @@ console() { xdotool search --name '^ニバラ　制御プログラム$' | head -
 wait_until 15 console || fail "the console's window did not show"
 wait_until 5 all_files off || fail "the console wrote no orders under $share"
 [[ ! -e $HOME/data ]] || fail "the console wrote into the user's home"
-xdotool windowactivate --sync "$(console)" key alt+F4
+x11_activate "$(console)" key alt+F4
 wait_until 10 process_gone "$pid" || fail "the console did not close"
 
 note "the seat from its autostart entry locks on an on under $share"

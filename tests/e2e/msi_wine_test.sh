@@ -32,7 +32,14 @@ export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 e2e_start_display 1024x768
 e2e_start_desktop
 xsetroot -solid '#3a6ea5'
-trap 'wine_stop; x11_cleanup' EXIT
+# On a failure the installer's own words go with it.
+msi_cleanup() {
+    local status=$?
+    ((status == 0)) || tail -n 20 "$E2E_TMP/msiexec.log" 2>/dev/null | sed 's/^/msiexec: /' >&2
+    wine_stop
+    x11_cleanup
+}
+trap msi_cleanup EXIT
 wine_start
 
 room=$E2E_TMP/room
@@ -44,7 +51,8 @@ drive_c=$WINEPREFIX/drive_c
 # msiexec ARGS...: Windows Installer's exit code (Wine passes it modulo 256).
 msiexec() {
     local status=0
-    wine msiexec "$@" </dev/null >>"$E2E_TMP/msiexec.log" 2>&1 || status=$?
+    # Bounded: an installer waiting on something unseen fails the test, not CI.
+    timeout 120 wine msiexec "$@" </dev/null >>"$E2E_TMP/msiexec.log" 2>&1 || status=$?
     return "$status"
 }
 win_path() { wine winepath -w "$1" 2>/dev/null </dev/null; }
@@ -97,9 +105,19 @@ done
 # With a basic UI the launch condition's message shows in a box.
 (msiexec /i "$(win_path "$SEAT_MSI")" /qb) &
 installer=$!
-box() { xdotool search --name '^Install Failed$' | head -n 1 | grep .; }
+# The box is looked for mapped: Wine names it before it maps it, and a box
+# that is not mapped yet takes no focus and no key.
+box() { shown_window 'Install Failed'; }
 wait_until 30 box || fail "no message box without SHAREDIR"
-xdotool windowactivate --sync "$(box)" key Return 2>/dev/null || xdotool key Return
+# Return on the box until the installer ends: a key sent while the box was
+# still taking the focus is lost.
+installer_ended() {
+    kill -0 "$installer" 2>/dev/null || return 0
+    local window
+    window=$(box) && x11_activate "$window" key Return
+    return 1
+}
+wait_until 30 installer_ended || fail "the box without SHAREDIR did not close on Return"
 wait "$installer" && fail "the install without SHAREDIR succeeded"
 ! nivara_leftovers || fail "an install without SHAREDIR left something behind"
 

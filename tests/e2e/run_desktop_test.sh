@@ -99,12 +99,12 @@ note "the seats end on the console's third button; closing the console ends the 
 click 104
 question() { xdotool search --name '^確認$' | head -n 1 | grep .; }
 wait_until 5 question || fail "no question box"
-xdotool windowactivate --sync "$(question)" key Return
+x11_activate "$(question)" key Return
 # A seat's windows go with it; closing the console before both are gone would
 # write off over the shutdown.
 seats_gone() { ! DISPLAY=${nested[0]} xdotool search --name '^Form1$' && ! DISPLAY=${nested[1]} xdotool search --name '^Form1$'; }
 wait_until 10 seats_gone || fail "the seats did not end on the third button"
-xdotool windowactivate --sync "$(console)" key alt+F4
+x11_activate "$(console)" key alt+F4
 wait_until 15 process_gone "$runner" || fail "the command did not end with its programs"
 wait "$runner" || fail "the command ended with status $?"
 for display in "${nested[@]}"; do

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -81,9 +82,14 @@ int Post(const std::wstring& target, const std::wstring& what) {
 }
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Every loss of the activation is told: the tests watch for it.
+    // Every loss of the activation is told, with the title of the window
+    // that took it: the tests watch for it.
     if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
-        std::puts("inactive");
+        wchar_t taker[128] = L"";
+        if (lParam != 0) {
+            ::GetWindowTextW(reinterpret_cast<HWND>(lParam), taker, static_cast<int>(std::size(taker)));
+        }
+        std::printf("inactive %ls\n", taker);
         std::fflush(stdout);
     }
     if (message == WM_DESTROY) {

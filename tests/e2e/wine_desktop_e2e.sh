@@ -67,7 +67,7 @@ read -r x y _ < <(console_at)
 [[ $(pixel "$E2E_TMP/wine-console.png" $((x + 4)) $((y + 4))) != 255,255,255 ]] || fail "the form itself is white"
 
 note "Tab and Shift+Tab move between the three buttons; the focused one has the default frame"
-on_desk xdotool windowactivate --sync "$(console)"
+on_desk x11_activate "$(console)"
 for step in "Tab Button2" "Tab Button3" "Tab Button1" "shift+Tab Button3" "shift+Tab Button2"; do
     read -r key button <<<"$step"
     on_desk xdotool key "$key"
@@ -136,6 +136,9 @@ note "the seat never takes the focus, and a stay-on-top window opened over the l
 write_orders "$room" off
 run_wine "$seat_display" "$room" "$SEAT"
 seat_pid=$started_pid
+# The student's window opens on a running seat: under Wine the docking of a
+# new tray icon takes the X focus for a moment.
+wait_until 10 tray_icon || fail "no tray icon"
 run_wine "$seat_display" "$room" "$PROBE" window NivaraFocus normal
 wait_until 10 seat_focus_is NivaraFocus || fail "the student's window did not take the focus"
 focus_log_start=$(($(wc -l <"$E2E_TMP/wine.log") + 1))

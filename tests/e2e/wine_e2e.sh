@@ -9,13 +9,6 @@ SEAT=$2
 HELPER=$3
 CURSOR_PROBE=${4:-}
 
-# Whole outputs are read before they are searched: a reader that stops early
-# would fail the pipeline under pipefail.
-tray_icon() {
-    local tree
-    tree=$(on_seat xwininfo -id "$(on_seat tray_window)" -tree) || return 1
-    awk '/explorer.exe/ {print $1; exit}' <<<"$tree" | grep .
-}
 
 note "the console writes off at start and releases a locked seat"
 write_orders "$room" on

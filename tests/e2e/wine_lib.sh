@@ -48,6 +48,14 @@ seat_windowed() {
     window=$(on_seat shown_window Form1) && [[ $(on_seat geometry "$window") == "0 0 800 500" ]]
 }
 seat_released() { ! on_seat shown_window Form1 >/dev/null; }
+# The seat's icon in the seat's tray host (Wine docks it as explorer.exe's).
+# Whole outputs are read before they are searched: a reader that stops early
+# would fail the pipeline under pipefail.
+tray_icon() {
+    local tree
+    tree=$(on_seat xwininfo -id "$(on_seat tray_window)" -tree) || return 1
+    awk '/explorer.exe/ {print $1; exit}' <<<"$tree" | grep .
+}
 console() { on_desk shown_window 'ニバラ　制御プログラム'; }
 error_box() { on_desk shown_window ニバラ制御; }
 
@@ -70,7 +78,7 @@ click_button() {
 }
 
 press_in() {
-    on_desk xdotool windowactivate --sync "$1" 2>/dev/null || on_desk xdotool windowfocus --sync "$1"
+    on_desk x11_activate "$1" 2>/dev/null || on_desk timeout 10 xdotool windowfocus --sync "$1"
     on_desk xdotool key "$2"
 }
 
