@@ -11,19 +11,12 @@ namespace {
 
 // Control identifiers: kFirstButton + the button's place in kConsoleButtons.
 constexpr int kFirstButton = 100;
-constexpr int kLayoutDotsPerInch = 96;
 
 std::wstring Wide(const std::string& text) { return exchange::WideFromUtf8(text); }
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
-    // The process is aware of the system's resolution (its manifest says
-    // so): the layout, made for 96 dots per inch, is scaled here once.
-    const HDC screen = ::GetDC(nullptr);
-    dotsPerInch_ = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-
     const HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kDeskIcon), IMAGE_ICON, 32, 32, 0));
 
     WNDCLASSEXW applicationClass{};
@@ -51,7 +44,7 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     // A resizable frame with a system menu and a minimise box, no maximise
     // box; the client area is 153 x 154 with the frame's top-left at 0, 0.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-    RECT frame{0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
+    RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
     Form1 = ::CreateWindowExW(0, L"TForm1", Wide(kFormCaption).c_str(), style, 0, 0, frame.right - frame.left,
                               frame.bottom - frame.top, Application, nullptr, instance, this);
@@ -77,14 +70,10 @@ TForm1::~TForm1() {
     }
 }
 
-int TForm1::Scaled(int length) const { return ::MulDiv(length, dotsPerInch_, kLayoutDotsPerInch); }
-
 HFONT TForm1::Tahoma(int pixels) {
     HFONT& font = fonts_[pixels];
     if (font == nullptr) {
-        font =
-            ::CreateFontW(-Scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
+        font = scale_.MakeFont(kFontName, pixels);
     }
     return font;
 }
@@ -94,8 +83,8 @@ HWND TForm1::AddButton(int index, const ConsoleButton& layout) {
     // the default-button frame.
     const DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY | (layout.visible ? WS_VISIBLE : 0);
     const HWND button =
-        ::CreateWindowExW(0, L"BUTTON", Wide(layout.caption).c_str(), style, Scaled(layout.left), Scaled(layout.top),
-                          Scaled(layout.width), Scaled(layout.height), Form1,
+        ::CreateWindowExW(0, L"BUTTON", Wide(layout.caption).c_str(), style, scale_(layout.left), scale_(layout.top),
+                          scale_(layout.width), scale_(layout.height), Form1,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButton + index)), instance_, nullptr);
     const int pixels = layout.fontPixels > 0 ? layout.fontPixels : kFormFontPixels;
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(Tahoma(pixels)), FALSE);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "console.h"
+#include "layout_scale.h"
 
 namespace nivara::desk {
 
@@ -45,8 +46,6 @@ private:
     HWND AddButton(int index, const ConsoleButton& layout);
     // The form's fonts, made once for each height in pixels.
     HFONT Tahoma(int pixels);
-    // A length of the 96 dots-per-inch layout at the screen's resolution.
-    int Scaled(int length) const;
 
     // A box modal to the form: the form and its buttons take no input while
     // it shows. Gives the button that closed it.
@@ -66,8 +65,8 @@ private:
     HWND Button2 = nullptr;
     HWND Button3 = nullptr;
     HWND Button0 = nullptr;
+    win32::LayoutScale scale_;
     std::map<int, HFONT> fonts_;
-    int dotsPerInch_ = 96;
     HWND focused_ = nullptr;  // the button that has the focus, or had it last
     bool shown_ = false;
     bool boxShown_ = false;

@@ -18,20 +18,12 @@ constexpr UINT kPollAnswered = WM_APP + 2;
 constexpr UINT kTrayIconId = 1;
 constexpr UINT kQuitItem = 100;
 constexpr COLORREF kLabelColour = RGB(kLabelGrey, kLabelGrey, kLabelGrey);
-constexpr int kLayoutDotsPerInch = 96;
 
 std::wstring Wide(const char* text) { return exchange::WideFromUtf8(text); }
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
-    // Aware of the system's resolution (the manifest says so): the label,
-    // laid out for 96 dots per inch, is scaled; the window's sizes are the
-    // screen's own pixels.
-    const HDC screen = ::GetDC(nullptr);
-    dotsPerInch_ = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-
     icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kSeatIcon), IMAGE_ICON, 16, 16, 0));
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -43,9 +35,9 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     windowClass.lpszClassName = L"TForm1";
     ::RegisterClassExW(&windowClass);
 
-    font_ =
-        ::CreateFontW(-Scaled(kFontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Wide(kFontName).c_str());
+    // The label is laid out for 96 dots per inch and scaled; the window's
+    // sizes are the screen's own pixels.
+    font_ = scale_.MakeFont(kFontName, kFontPixels);
     labelBrush_ = ::CreateSolidBrush(kLabelColour);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -54,8 +46,8 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     Form1 = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"TForm1", Wide(kWindowText).c_str(), WS_POPUP, 0, 0,
                               ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                               instance, this);
-    Label1 = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, Scaled(kLabelLeft),
-                               Scaled(kLabelTop), 0, 0, Form1, nullptr, instance, nullptr);
+    Label1 = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, scale_(kLabelLeft),
+                               scale_(kLabelTop), 0, 0, Form1, nullptr, instance, nullptr);
     ::SendMessageW(Label1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetLabelText(kFirstLabelText);
 
@@ -98,11 +90,9 @@ void TForm1::SetLabelText(const char* text) {
     ::GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
     ::SelectObject(context, previous);
     ::ReleaseDC(Label1, context);
-    ::SetWindowPos(Label1, nullptr, Scaled(kLabelLeft), Scaled(kLabelTop), extent.cx, extent.cy,
+    ::SetWindowPos(Label1, nullptr, scale_(kLabelLeft), scale_(kLabelTop), extent.cx, extent.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-int TForm1::Scaled(int length) const { return ::MulDiv(length, dotsPerInch_, kLayoutDotsPerInch); }
 
 void TForm1::Resize(int width, int height) {
     RECT now{};

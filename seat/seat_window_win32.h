@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "agent.h"
+#include "layout_scale.h"
 
 namespace nivara::seat {
 
@@ -35,8 +36,6 @@ private:
     void SetLabelText(const char* text);
     void SetPointerHidden(bool hidden);
     void Resize(int width, int height);
-    // A length of the 96 dots-per-inch layout at the screen's resolution.
-    int Scaled(int length) const;
 
     HINSTANCE instance_;
     HWND Form1 = nullptr;
@@ -46,7 +45,7 @@ private:
     HBRUSH labelBrush_ = nullptr;
     HICON icon_ = nullptr;
     UINT taskbarCreated_ = 0;
-    int dotsPerInch_ = 96;
+    win32::LayoutScale scale_;
     bool pointerHidden_ = false;
     bool trayIconShown_ = false;
     // The window changed its size since it last took the topmost place.
