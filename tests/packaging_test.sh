@@ -5,19 +5,13 @@
 # warning) and the seat's autostart entry as a conffile; every desktop entry
 # validates and the example unit parses.
 # Usage: packaging_test.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
+source "$(dirname "$0")/script_lib.sh"
 build=$1
 source=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
-for tool in dpkg-deb lintian man desktop-file-validate; do
-    command -v "$tool" >/dev/null || { echo "SKIP: no $tool (scripts/install-deps.sh extra)"; exit 77; }
-done
+require_tools extra dpkg-deb lintian man desktop-file-validate
 version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt" | head -n 1)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }

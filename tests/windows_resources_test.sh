@@ -3,14 +3,8 @@
 # version, Japanese), their icons, their manifests, and the DLLs they import
 # (system DLLs only: nothing else to install).
 # Usage: windows_resources_test.sh NIVARA_SEAT_EXE NIVARA_DESK_EXE PROJECT_VERSION
-set -euo pipefail
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-for tool in wrestool iconv x86_64-w64-mingw32-objdump; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/script_lib.sh"
+require_tools windows wrestool iconv x86_64-w64-mingw32-objdump
 
 # version_strings EXE: the version resource's text, one value a line.
 version_strings() {

@@ -2,16 +2,12 @@
 # The zip for those who copy by hand: both executables, stripped (no symbols,
 # no debug sections), the licence, and a README with CR LF line ends only.
 # Usage: windows_zip_test.sh BUILD_DIR VERSION
-set -euo pipefail
+source "$(dirname "$0")/script_lib.sh"
 build=$1
 version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-command -v x86_64-w64-mingw32-objdump >/dev/null || { echo "SKIP: no MinGW-w64 binutils"; exit 77; }
+require_tools windows x86_64-w64-mingw32-objdump
 
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
 zip=$out/nivara-$version-windows-x64.zip

@@ -12,13 +12,13 @@ share=/srv/nivara
 menu_entry=/usr/share/applications/nivara-desk.desktop
 autostart_entry=/etc/xdg/autostart/nivara-seat.desktop
 
-[[ $(id -u) == 0 ]] || e2e_skip "installing a package needs root"
-command -v dex >/dev/null || e2e_skip "dex is not installed (scripts/install-deps.sh extra)"
+[[ $(id -u) == 0 ]] || skip "installing a package needs root"
+require_tools extra dex
 for package in nivara-seat nivara-desk; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok' &&
-        e2e_skip "$package is installed on this machine already: not touching it"
+        skip "$package is installed on this machine already: not touching it"
 done
-[[ ! -e $share ]] || e2e_skip "$share exists on this machine: not touching it"
+[[ ! -e $share ]] || skip "$share exists on this machine: not touching it"
 
 (cd "$build" && cpack -B "$E2E_TMP/debs" >"$E2E_TMP/cpack.log") || fail "cpack failed"
 apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -q -y)

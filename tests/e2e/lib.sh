@@ -1,26 +1,14 @@
 # Shared helpers of the end-to-end tests: sourced, not run.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../script_lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x11-session.sh"
 trap x11_cleanup EXIT
 E2E_TMP=$X11_TMP
-
-e2e_skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 note() {
     echo "--- $*"
 }
 
-for tool in Xvfb openbox trayer xdotool xwininfo xprop import; do
-    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed (scripts/install-deps.sh test)"
-done
+require_tools test Xvfb openbox trayer xdotool xwininfo xprop import
 
 e2e_start_display() {
     x11_start_display "$@" || fail "no X server could be started"

@@ -16,9 +16,7 @@ VERSION=$4
 NEWER_VERSION=$5
 NEWEST_MSI=$6
 NEWEST_VERSION=$7
-for tool in wine msiinfo lnkinfo; do
-    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed (scripts/install-deps.sh windows)"
-done
+require_tools windows wine msiinfo lnkinfo
 
 # A prefix made for this test alone: nothing installed before. Its user's
 # folders (Desktop and the rest) are links into HOME: a home of its own too.

@@ -7,7 +7,7 @@
 # Usage: run_desktop_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 project=$(cd "$(dirname "$0")/../.." && pwd)
-command -v Xephyr >/dev/null || e2e_skip "Xephyr is not installed (scripts/install-deps.sh test)"
+require_tools test Xephyr
 export NIVARA_BIN_DIR=$1
 
 # A copy of the command in a project of its own: whatever it makes is seen there.

@@ -5,7 +5,7 @@
 # Usage: seat_desktop_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/lib.sh"
 SEAT=$1
-command -v xrandr >/dev/null || e2e_skip "xrandr is not installed (scripts/install-deps.sh test)"
+require_tools test xrandr
 
 # One X screen, two monitors side by side: A (1024 x 768) and B (800 x 600).
 e2e_start_display 1824x768

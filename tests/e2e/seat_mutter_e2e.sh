@@ -6,7 +6,7 @@
 # WAYLAND_DISPLAY and DISPLAY both set, XDG_SESSION_TYPE wayland.
 # Usage: seat_mutter_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/wayland_lib.sh"
-command -v mutter >/dev/null || e2e_skip "mutter is not installed (scripts/install-deps.sh test)"
+require_tools test mutter
 
 wl_prepare "$1"
 e2e_start_display 1024x768

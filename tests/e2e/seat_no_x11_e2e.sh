@@ -5,7 +5,7 @@
 # An administrator's QT_QPA_PLATFORM is kept, with a warning.
 # Usage: seat_no_x11_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/wayland_lib.sh"
-command -v sway >/dev/null || e2e_skip "sway is not installed (scripts/install-deps.sh test)"
+require_tools test sway
 
 wl_prepare "$1"
 printf '#!/bin/sh\nenv >"%s.part" && mv "%s.part" "%s"\n' "$WL_ENV" "$WL_ENV" "$WL_ENV" >"$WL_DIR/dump-env.sh"

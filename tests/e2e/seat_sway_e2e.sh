@@ -6,7 +6,7 @@
 # wayland; with qt6-wayland installed Qt alone would pick its Wayland plugin.
 # Usage: seat_sway_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/wayland_lib.sh"
-command -v sway >/dev/null || e2e_skip "sway is not installed (scripts/install-deps.sh test)"
+require_tools test sway
 
 wl_prepare "$1"
 wl_start_bus

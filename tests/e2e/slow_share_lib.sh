@@ -1,10 +1,10 @@
 # The dead-share tests' file server: slow_share (a FUSE passthrough) serving
 # $back at $share. Sourced after lib.sh, not run.
 # Usage: SLOW_SHARE=path; source slow_share_lib.sh
-[[ -x $SLOW_SHARE ]] || e2e_skip "slow_share was not built (libfuse3-dev: scripts/install-deps.sh extra)"
-{ exec 3<>/dev/fuse; } 2>/dev/null || e2e_skip "/dev/fuse cannot be opened here: no FUSE mount possible"
+[[ -x $SLOW_SHARE ]] || skip "slow_share was not built (libfuse3-dev: scripts/install-deps.sh extra)"
+{ exec 3<>/dev/fuse; } 2>/dev/null || skip "/dev/fuse cannot be opened here: no FUSE mount possible"
 exec 3>&-
-command -v fusermount3 >/dev/null || e2e_skip "fusermount3 is not installed (scripts/install-deps.sh extra)"
+require_tools extra fusermount3
 
 back=$E2E_TMP/back
 share=$E2E_TMP/share

@@ -10,9 +10,7 @@ WL_RUN=$WL_DIR/run
 WL_OUT=$WL_DIR/out
 WL_ENV=$WL_OUT/session.env
 
-for tool in setpriv grim foot dbus-daemon; do
-    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed (scripts/install-deps.sh test)"
-done
+require_tools test setpriv grim foot dbus-daemon
 
 # wl_prepare SEAT: the session's folders, and a copy of the seat that the
 # session's user can run wherever the build lies.

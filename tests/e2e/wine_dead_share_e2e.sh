@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 SEAT=$1
 SLOW_SHARE=$2
-command -v wine >/dev/null || e2e_skip "wine is not installed (scripts/install-deps.sh windows)"
+require_tools windows wine
 # A prefix and server of its own, on the seat's display (Wine's tray lives there).
 unset WINE_SESSION
 export WINEPREFIX=${NIVARA_E2E_WINEPREFIX:-${WINEPREFIX:-$HOME/.cache/nivara-wine}-dead-share}

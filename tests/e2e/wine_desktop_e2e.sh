@@ -9,7 +9,7 @@ DESK=$1
 SEAT=$2
 HELPER=$3
 PROBE=$4
-command -v inotifywait >/dev/null || e2e_skip "inotifywait is not installed (scripts/install-deps.sh windows)"
+require_tools windows inotifywait
 
 # probe ARGS...: the probe's answer, on the console's display.
 probe() {

@@ -3,7 +3,7 @@
 # tray host) and the console's (800 x 600, window manager), both in one
 # folder, $room, and one Wine prefix and server.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-command -v wine >/dev/null || e2e_skip "wine is not installed (scripts/install-deps.sh windows)"
+require_tools windows wine
 # A prefix and server of its own: Wine's tray lives on the display its
 # session starts on, which must be the seat's, and the unit tests' session
 # must not be disturbed.

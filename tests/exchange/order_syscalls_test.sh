@@ -5,13 +5,13 @@
 #   poll:      open, lock (fcntl), read, close
 #   broadcast: open, lock (fcntl), truncate, write, close, for each file
 # Usage: order_syscalls_test.sh ORDER_DRIVER
-set -euo pipefail
+source "$(dirname "$0")/../script_lib.sh"
 driver=$1
-command -v strace >/dev/null || { echo "SKIP: strace is not installed (scripts/install-deps.sh extra)"; exit 77; }
+require_tools extra strace
 room=$(mktemp -d)
 trap 'rm -rf "$room"' EXIT
 mkdir -p "$room/data"
-strace -o /dev/null true 2>/dev/null || { echo "SKIP: strace cannot trace here"; exit 77; }
+strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
 "$driver" broadcast "$room" 1
 
 # check WHAT COUNT ALLOWED CALLS_PER_FILE FILES_PER_OPERATION
