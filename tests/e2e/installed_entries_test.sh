@@ -65,7 +65,7 @@ all_files() {
 
 note "the console from its menu entry writes under $share"
 start_entry "$menu_entry" NivaraDesk
-console() { xdotool search --name '^ニバラ　制御プログラム$' | head -n 1 | grep .; }
+console() { shown_window 'ニバラ　制御プログラム'; }
 wait_until 15 console || fail "the console's window did not show"
 wait_until 5 all_files off || fail "the console wrote no orders under $share"
 [[ ! -e $HOME/data ]] || fail "the console wrote into the user's home"
@@ -76,10 +76,7 @@ note "the seat from its autostart entry locks on an on under $share"
 start_entry "$autostart_entry" NivaraSeat
 locked() {
     local window
-    for window in $(xdotool search --name '^Form1$'); do
-        mapped "$window" && [[ $(geometry "$window") == "0 0 800 600" ]] && return 0
-    done
-    return 1
+    window=$(shown_window Form1) && has_geometry "$window" "0 0 800 600"
 }
 write_orders "$share" on
 wait_until 10 locked || fail "the seat did not lock on the orders under $share"

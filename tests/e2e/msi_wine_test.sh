@@ -150,10 +150,7 @@ echo "$entries"
 note "the seat started from its Startup shortcut locks on an on in SHAREDIR"
 seat_locked() {
     local window
-    for window in $(xdotool search --name '^Form1$'); do
-        mapped "$window" && [[ $(geometry "$window") == "0 0 1024 768" ]] && return 0
-    done
-    return 1
+    window=$(shown_window Form1) && has_geometry "$window" "0 0 1024 768"
 }
 (exec wine start /unix "$seat_link") </dev/null >>"$E2E_TMP/seat.log" 2>&1 &
 seat_process() { pgrep -f 'Program Files.NivaraSeat.NivaraSeat.exe' | head -n 1 | grep .; }

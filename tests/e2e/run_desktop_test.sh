@@ -54,13 +54,7 @@ bash "$copy/scripts/run.sh" "$E2E_TMP/room" --seats 2 >"$E2E_TMP/run.out" 2>&1 &
 runner=$!
 X11_PIDS+=("$runner")
 # The user's display is this test's own: the console's window is found by its title alone.
-console() {
-    local window
-    for window in $(xdotool search --name '^ニバラ　制御プログラム$'); do
-        mapped "$window" && echo "$window" && return 0
-    done
-    return 1
-}
+console() { shown_window 'ニバラ　制御プログラム'; }
 seat_windows() { [[ $(xdotool search --name '^NivaraSeat [12] \(demo seat\)$' | wc -l) == 2 ]]; }
 wait_until 20 console || { cat "$E2E_TMP/run.out"; fail "the console did not show on the desktop"; }
 wait_until 20 seat_windows || { cat "$E2E_TMP/run.out"; fail "the seats got no windows of their own"; }
@@ -70,10 +64,7 @@ wait_until 10 eval '[[ $(nested_displays | wc -l) == 2 ]]' ||
 mapfile -t nested < <(nested_displays)
 locked_in() {
     local window
-    for window in $(DISPLAY=$1 xdotool search --name '^Form1$'); do
-        DISPLAY=$1 mapped "$window" && [[ $(DISPLAY=$1 geometry "$window") == "0 0 800 600" ]] && return 0
-    done
-    return 1
+    window=$(DISPLAY=$1 shown_window Form1) && DISPLAY=$1 has_geometry "$window" "0 0 800 600"
 }
 both_locked() { locked_in "${nested[0]}" && locked_in "${nested[1]}"; }
 sleep 1 # the tray icons settle
@@ -97,7 +88,7 @@ desktop_pixels=$(convert "$E2E_TMP/desktop-locked.png" -fill white -opaque '#3a6
 
 note "the seats end on the console's third button; closing the console ends the command"
 click 104
-question() { xdotool search --name '^確認$' | head -n 1 | grep .; }
+question() { shown_window 確認; }
 wait_until 5 question || fail "no question box"
 x11_activate "$(question)" key Return
 # A seat's windows go with it; closing the console before both are gone would
