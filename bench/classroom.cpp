@@ -101,10 +101,15 @@ bool Click(const char* word) {
     }
 }
 
-void ClickUntilDone(const char* word) {
+// Clicks until the broadcast goes through, again after each error box, as
+// the box asks; gives the number of clicks that failed.
+int ClickUntilDone(const char* word) {
+    int failed = 0;
     while (!Click(word)) {
+        ++failed;
         std::this_thread::sleep_for(kAfterFailure);
     }
+    return failed;
 }
 
 void SimulateRoom(const Options& options, int seats) {
@@ -126,14 +131,9 @@ void SimulateRoom(const Options& options, int seats) {
     int clicks = 0;
     int failed = 0;
     for (bool lock = true; clicks < options.clicks; lock = !lock) {
-        for (;;) {
-            ++clicks;
-            if (Click(lock ? "on" : "off")) {
-                break;
-            }
-            ++failed;
-            std::this_thread::sleep_for(kAfterFailure);
-        }
+        const int failures = ClickUntilDone(lock ? "on" : "off");
+        failed += failures;
+        clicks += failures + 1;
         std::this_thread::sleep_for(kAfterClick);
     }
 

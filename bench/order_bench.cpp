@@ -1,7 +1,7 @@
 // One poll and one broadcast on a real folder, each beside a baseline that
 // does the least the system allows for the same work, and polls of order
-// lines far past the read's bound. After the runs, each measured operation is printed as a ratio
-// to its baseline.
+// lines far past the read's bound. After the runs, each measured operation
+// is printed as a ratio to its baseline.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
