@@ -18,6 +18,7 @@
 #include "order_file.h"
 #include "platform_support.h"
 #include "poller.h"
+#include "seed_drawing.h"
 #include "temp_work_dir.h"
 
 namespace nivara::seat {
@@ -25,14 +26,6 @@ namespace {
 
 namespace ex = nivara::exchange;
 using testing::TempWorkDir;
-
-std::uint64_t SeedDrawing(int n) {
-    std::uint64_t seed = 0;
-    while (DrawOrderFileNumber(seed) != n) {
-        ++seed;
-    }
-    return seed;
-}
 
 const char* ActionName(OrderAction action) {
     switch (action) {

@@ -8,6 +8,7 @@
 
 #include "file_layer.h"
 #include "order_file.h"
+#include "seed_drawing.h"
 #include "temp_work_dir.h"
 
 namespace nivara::seat {
@@ -15,14 +16,6 @@ namespace {
 
 using exchange::OrderPathFor;
 using testing::TempWorkDir;
-
-// The first seed at or after `from` for which a poll draws file `n`.
-std::uint64_t SeedDrawing(int n, std::uint64_t from = 0) {
-    while (DrawOrderFileNumber(from) != n) {
-        ++from;
-    }
-    return from;
-}
 
 class PollOrderTest : public ::testing::Test {
 protected:
