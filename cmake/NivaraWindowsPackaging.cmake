@@ -15,7 +15,7 @@ endfunction()
 nivara_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${nivara_win}/LICENSE.txt)
 nivara_crlf_copy(${PROJECT_SOURCE_DIR}/README.md ${nivara_win}/README.txt)
 
-# The executables the packages carry, without symbols or debug sections.
+# The executables both packages carry, without symbols or debug sections.
 set(nivara_stripped)
 foreach(program NivaraSeat NivaraDesk)
     add_custom_command(OUTPUT ${nivara_win}/${program}.exe
@@ -23,7 +23,7 @@ foreach(program NivaraSeat NivaraDesk)
         DEPENDS ${program} VERBATIM)
     list(APPEND nivara_stripped ${nivara_win}/${program}.exe)
 endforeach()
-add_custom_target(nivara_stripped_programs DEPENDS ${nivara_stripped})
+add_custom_target(nivara_stripped_programs ALL DEPENDS ${nivara_stripped})
 
 # Windows Installer compares three version fields only, and wixl cannot mark
 # an upgrade range's maximum as included: the range of older versions ends,
@@ -67,14 +67,13 @@ set(NIVARA_DESK_MSI ${CMAKE_BINARY_DIR}/nivara-desk-${PROJECT_VERSION}-x64.msi)
 nivara_add_msi(nivara_seat_msi seat ${PROJECT_VERSION} ${NIVARA_SEAT_MSI})
 nivara_add_msi(nivara_desk_msi desk ${PROJECT_VERSION} ${NIVARA_DESK_MSI})
 
-install(TARGETS NivaraSeat NivaraDesk RUNTIME DESTINATION .)
+install(PROGRAMS ${nivara_stripped} DESTINATION .)
 install(FILES ${nivara_win}/README.txt ${nivara_win}/LICENSE.txt DESTINATION .)
 
 set(CPACK_PACKAGE_NAME nivara)
 set(CPACK_PACKAGE_VENDOR "The Nivara developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR ZIP)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME "nivara-${PROJECT_VERSION}-windows-x64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
