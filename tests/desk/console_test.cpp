@@ -30,13 +30,10 @@ protected:
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    ConsoleTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
-    ~ConsoleTest() override { std::filesystem::current_path(previous_); }
-
     std::string File(int n) const { return TempWorkDir::ReadBytes(exchange::OrderPathFor(dir_.path(), n)); }
 
     TempWorkDir dir_;
-    std::filesystem::path previous_;
+    testing::CurrentDirectoryScope inDir_{dir_.path()};
     ScriptedConsole console_;
 };
 

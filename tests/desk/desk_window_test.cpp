@@ -66,12 +66,6 @@ private:
 
 class DeskWindowTest : public ::testing::Test {
 protected:
-    DeskWindowTest() {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-    }
-    ~DeskWindowTest() override { std::filesystem::current_path(previous_); }
-
     // The word every one of the 21 files holds, or "(mixed)".
     std::string AllFiles() const {
         const std::string first = TempWorkDir::ReadBytes(exchange::OrderPathFor(dir_.path(), 0));
@@ -84,7 +78,7 @@ protected:
     }
 
     TempWorkDir dir_;
-    std::filesystem::path previous_;
+    testing::CurrentDirectoryScope inDir_{dir_.path()};
 };
 
 TEST_F(DeskWindowTest, StartReleasesEverySeatBeforeTheWindowShows) {

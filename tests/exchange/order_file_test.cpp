@@ -156,10 +156,10 @@ TEST(OrderFileErrors, ReadOnlyFileRefusesTheWriterWithAccessDenied) {
 
 TEST(WorkDir, IsTheAbsoluteCurrentDirectory) {
     TempWorkDir dir;
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    const auto captured = CaptureWorkDir();
-    std::filesystem::current_path(before);
+    const auto captured = [&] {
+        const testing::CurrentDirectoryScope inDir(dir.path());
+        return CaptureWorkDir();
+    }();
     EXPECT_EQ(std::filesystem::canonical(captured), std::filesystem::canonical(dir.path()));
     EXPECT_TRUE(std::filesystem::path(captured).is_absolute());
 }

@@ -21,16 +21,10 @@ namespace {
 
 class SeatWindowTest : public ::testing::Test {
 protected:
-    SeatWindowTest() {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-    }
-    ~SeatWindowTest() override { std::filesystem::current_path(previous_); }
-
     static QRect PrimaryScreen() { return QGuiApplication::primaryScreen()->geometry(); }
 
     nivara::testing::TempWorkDir dir_;
-    std::filesystem::path previous_;
+    nivara::testing::CurrentDirectoryScope inDir_{dir_.path()};
 };
 
 TEST_F(SeatWindowTest, StartsHiddenWithTrayIconTimerAndWorkDir) {

@@ -29,4 +29,20 @@ private:
     std::string path_;
 };
 
+// Makes `folder` the process's current directory, where the programs find
+// their work folder, for as long as the object lives; the previous one comes
+// back after. Declared after the TempWorkDir it enters, so it leaves first.
+class CurrentDirectoryScope {
+public:
+    explicit CurrentDirectoryScope(const std::string& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentDirectoryScope() { std::filesystem::current_path(previous_); }
+    CurrentDirectoryScope(const CurrentDirectoryScope&) = delete;
+    CurrentDirectoryScope& operator=(const CurrentDirectoryScope&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 }  // namespace nivara::testing
