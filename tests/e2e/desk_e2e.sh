@@ -31,12 +31,7 @@ seat_released() {
 }
 
 # all_files WORD: every one of the 21 order files holds WORD and CR LF.
-all_files() {
-    local n
-    for n in $(seq 0 20); do
-        [[ $(od -An -c "$room/data/order$n.ini" | tr -d ' \n') == "$1\r\n" ]] || return 1
-    done
-}
+all_files() { files_hold "$room" "$1"; }
 
 note "the console releases every seat before its window shows"
 write_orders "$room" on

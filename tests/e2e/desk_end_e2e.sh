@@ -20,12 +20,7 @@ start_desk() {
 }
 
 # files FIRST LAST WORD: order files FIRST ... LAST hold WORD and CR LF.
-files() {
-    local n
-    for ((n = $1; n <= $2; n++)); do
-        [[ $(od -An -c "$room/data/order$n.ini" | tr -d ' \n') == "$3\r\n" ]] || return 1
-    done
-}
+files() { files_hold "$room" "$3" "$1" "$2"; }
 
 # ended_with STATUS: the console ended within 5 s; its exit status was STATUS
 # ("non-zero" for any but 0).

@@ -56,12 +56,7 @@ start_entry() {
     X11_PIDS+=("$pid")
     [[ $(readlink "/proc/$pid/cwd") == "$share" ]] || fail "$2 works in $(readlink "/proc/$pid/cwd")"
 }
-all_files() {
-    local n
-    for n in $(seq 0 20); do
-        [[ $(od -An -c "$share/data/order$n.ini" 2>/dev/null | tr -d ' \n') == "$1\r\n" ]] || return 1
-    done
-}
+all_files() { files_hold "$share" "$1"; }
 
 note "the console from its menu entry writes under $share"
 start_entry "$menu_entry" NivaraDesk

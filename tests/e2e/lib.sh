@@ -33,6 +33,15 @@ write_orders() {
     done
 }
 
+# files_hold DIR WORD [FIRST LAST]: order files FIRST ... LAST (all 21 when
+# not given) of DIR hold WORD and CR LF, byte for byte.
+files_hold() {
+    local dir=$1 word=$2 first=${3:-0} last=${4:-20} n
+    for ((n = first; n <= last; n++)); do
+        [[ $(od -An -c "$dir/data/order$n.ini" 2>/dev/null | tr -d ' \n') == "$word\r\n" ]] || return 1
+    done
+}
+
 # The console's windows and buttons, of the console process $desk_pid.
 console_window() {
     mapped_window "$desk_pid" 'ニバラ　制御プログラム'

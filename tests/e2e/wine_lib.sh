@@ -82,17 +82,10 @@ press_in() {
     on_desk xdotool key "$2"
 }
 
-all_files() {
-    local n
-    for n in $(seq 0 20); do
-        [[ $(od -An -c "$room/data/order$n.ini" 2>/dev/null | tr -d ' \n') == "$1\r\n" ]] || return 1
-    done
-}
-
+# all_files WORD: every one of the 21 order files holds WORD and CR LF.
+all_files() { files_hold "$room" "$1"; }
 # file_holds N WORD: order file N holds WORD and CR LF.
-file_holds() {
-    [[ $(od -An -c "$room/data/order$1.ini" 2>/dev/null | tr -d ' \n') == "$2\r\n" ]]
-}
+file_holds() { files_hold "$room" "$2" "$1" "$1"; }
 
 shot() {
     DISPLAY=$1 import -window root "$E2E_TMP/$2"
