@@ -6,10 +6,11 @@ namespace nivara::seat {
 
 const std::vector<WindowStep>& StepsFor(OrderAction action) {
     using S = WindowStep;
-    static const std::vector<WindowStep> kLocked{S::HidePointer, S::ShowLockNotice, S::FitToPrimaryScreen, S::Show};
-    static const std::vector<WindowStep> kWindowed{S::ShowPointer, S::SizeWindowed, S::Show};
-    static const std::vector<WindowStep> kHidden{S::ShowPointer, S::Hide};
-    static const std::vector<WindowStep> kQuit{S::RemoveTrayIcon, S::Close};
+    static const std::vector<WindowStep> kLocked{S::HidePointer, S::ShowLockNotice, S::FitToPrimaryScreen, S::Show,
+                                                 S::KeepShellViewsClosed};
+    static const std::vector<WindowStep> kWindowed{S::FreeShellViews, S::ShowPointer, S::SizeWindowed, S::Show};
+    static const std::vector<WindowStep> kHidden{S::ShowPointer, S::Hide, S::FreeShellViews};
+    static const std::vector<WindowStep> kQuit{S::RemoveTrayIcon, S::FreeShellViews, S::Close};
     switch (action) {
         case OrderAction::ShowLocked:
             return kLocked;

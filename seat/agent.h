@@ -40,6 +40,11 @@ enum class WindowStep {
     Hide,
     RemoveTrayIcon,
     Close,  // which ends the agent
+    // The desktop shell's own full-screen views (an overview showing every
+    // window) would hide the lock: kept closed while it shows, and the shell
+    // left as it was once it is gone. A no-op where no shell offers a way.
+    KeepShellViewsClosed,
+    FreeShellViews,
 };
 
 // The steps of one poll's action, in the order they are carried out.

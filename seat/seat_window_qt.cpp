@@ -12,6 +12,7 @@
 #include "end_signals.h"
 #include "order_file.h"
 #include "raise_x11.h"
+#include "shell_views.h"
 
 namespace nivara::seat {
 
@@ -71,8 +72,11 @@ TForm1::TForm1()
     FormCreate();
 }
 
+TForm1::~TForm1() = default;
+
 void TForm1::FormCreate() {
     setGeometry(PrimaryScreenGeometry());
+    shellViews_ = ShellViews::ForSession();
     WorkDir = exchange::CaptureWorkDir();
     // The worker's "a poll has returned" becomes a queued call on this thread.
     StartPolling([this] {
@@ -118,6 +122,16 @@ void TForm1::Carry(WindowStep step) {
         case WindowStep::Close:
             close();
             break;
+        case WindowStep::KeepShellViewsClosed:
+            if (shellViews_) {
+                shellViews_->KeepClosed();
+            }
+            break;
+        case WindowStep::FreeShellViews:
+            if (shellViews_) {
+                shellViews_->Release();
+            }
+            break;
     }
 }
 
@@ -125,6 +139,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Closing the window by any means ends the agent, hidden or not.
     event->accept();
     Timer1->stop();
+    // However the window closes, the shell gets its views back.
+    Carry(WindowStep::FreeShellViews);
     StopPolling();
     QCoreApplication::exit(0);
 }

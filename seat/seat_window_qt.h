@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "agent.h"
 
 class QCloseEvent;
@@ -22,12 +24,15 @@ class EndSignals;
 
 namespace nivara::seat {
 
+class ShellViews;
+
 // AgentHandlers after QWidget: its poll worker goes before the widgets.
 class TForm1 : public QWidget, public AgentHandlers {
     Q_OBJECT
 
 public:
     TForm1();
+    ~TForm1() override;
 
     QLabel* Label1;
     QTimer* Timer1;
@@ -46,6 +51,7 @@ private:
     void FormCreate();
 
     qt::EndSignals* endSignals_;
+    std::unique_ptr<ShellViews> shellViews_;  // none outside GNOME Shell and KDE Plasma
 };
 
 }  // namespace nivara::seat

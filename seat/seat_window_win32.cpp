@@ -150,6 +150,13 @@ void TForm1::Carry(WindowStep step) {
         case WindowStep::Close:
             ::DestroyWindow(Form1);
             break;
+        case WindowStep::KeepShellViewsClosed:
+        case WindowStep::FreeShellViews:
+            // Windows draws its Start menu, Task View and Alt+Tab in bands
+            // above every stay-on-top window, and no program may close them
+            // without a keyboard hook; the administrators' policies turn them
+            // off instead (docs/desktops.md).
+            break;
     }
 }
 

@@ -21,10 +21,11 @@ TEST(Agent, EachActionCarriesItsStepsInOrder) {
         OrderAction action;
         std::vector<WindowStep> steps;
     } cases[] = {
-        {OrderAction::ShowLocked, {S::HidePointer, S::ShowLockNotice, S::FitToPrimaryScreen, S::Show}},
-        {OrderAction::ShowWindowed, {S::ShowPointer, S::SizeWindowed, S::Show}},
-        {OrderAction::HideWindow, {S::ShowPointer, S::Hide}},
-        {OrderAction::QuitAgent, {S::RemoveTrayIcon, S::Close}},
+        {OrderAction::ShowLocked,
+         {S::HidePointer, S::ShowLockNotice, S::FitToPrimaryScreen, S::Show, S::KeepShellViewsClosed}},
+        {OrderAction::ShowWindowed, {S::FreeShellViews, S::ShowPointer, S::SizeWindowed, S::Show}},
+        {OrderAction::HideWindow, {S::ShowPointer, S::Hide, S::FreeShellViews}},
+        {OrderAction::QuitAgent, {S::RemoveTrayIcon, S::FreeShellViews, S::Close}},
     };
     for (const auto& c : cases) {
         RecordingAgent agent;
@@ -36,7 +37,7 @@ TEST(Agent, EachActionCarriesItsStepsInOrder) {
 TEST(Agent, TheQuitItemRemovesTheIconBeforeClosing) {
     RecordingAgent agent;
     agent.QuitItemClick();
-    EXPECT_EQ(agent.carried, (std::vector<WindowStep>{S::RemoveTrayIcon, S::Close}));
+    EXPECT_EQ(agent.carried, (std::vector<WindowStep>{S::RemoveTrayIcon, S::FreeShellViews, S::Close}));
 }
 
 }  // namespace
