@@ -79,8 +79,9 @@ const MountRule kMountRules[] = {
      "mount without nolock and let rpc.statd (nfs-common) run on this machine and the server, or use NFS v4",
      "nolock を外してマウントし、この機械とサーバーで rpc.statd（nfs-common）を動かすか、NFS v4 を使ってください"},
     {[](const MountFacts& m, const Context&) {
+         // nolock shows local_lock=all as well: one finding for the one cause.
          const auto value = OptionValue(m, "local_lock");
-         return IsNfsV3OrOlder(m) && value && (*value == "posix" || *value == "all");
+         return IsNfsV3OrOlder(m) && !OptionValue(m, "nolock") && value && (*value == "posix" || *value == "all");
      },
      Status::kFail, "local_lock=posix or all is set", "local_lock=posix または all 付き", kVanishesEnglish,
      kVanishesJapanese, "mount without local_lock= (or with local_lock=none)",

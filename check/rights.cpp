@@ -21,10 +21,26 @@ PathRights RightsOf(const std::string& path) {
     return rights;
 }
 
-std::string Names(const std::vector<const PathRights*>& paths) {
+// The paths in short: the folder as it stands, data and the order files by
+// their names under it, all 21 order files as one.
+std::string Names(const std::vector<const PathRights*>& paths, const RoomRights& rights, Language language) {
     std::string names;
+    std::vector<std::string> orderFiles;
     for (const PathRights* path : paths) {
-        names += (names.empty() ? "" : ", ") + path->path;
+        if (path == &rights.folder) {
+            names += (names.empty() ? "" : ", ") + path->path;
+        } else if (path == &rights.data) {
+            names += names.empty() ? "data" : ", data";
+        } else {
+            orderFiles.push_back(path->path.substr(path->path.find_last_of("/\\") + 1));
+        }
+    }
+    if (orderFiles.size() == static_cast<std::size_t>(ex::kWrittenOrderFiles)) {
+        names += (names.empty() ? "" : ", ") + Say(language, "all 21 order files", "命令ファイル 21 個すべて");
+    } else {
+        for (const std::string& file : orderFiles) {
+            names += (names.empty() ? "data/" : ", data/") + file;
+        }
     }
     return names;
 }
@@ -71,13 +87,14 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
                                 Say(language, "run NivaraCheck --seat as a student's account",
                                     "生徒のアカウントで NivaraCheck --seat を実行してください")});
             if (!othersWrite.empty()) {
-                findings.push_back({"rights", Status::kFail,
-                                    Say(language, "others than the owner may write " + Names(othersWrite),
-                                        Names(othersWrite) + " は持ち主以外も書けます"),
-                                    Say(language, "a student could lock, release or end every seat",
-                                        "生徒が全生徒機をロック・解除・終了できます"),
-                                    Say(language, "let only the teacher's account write data and the order files",
-                                        "data と命令ファイルは先生のアカウントだけが書けるようにしてください")});
+                findings.push_back(
+                    {"rights", Status::kFail,
+                     Say(language, "others than the owner may write " + Names(othersWrite, rights, language),
+                         Names(othersWrite, rights, language) + " は持ち主以外も書けます"),
+                     Say(language, "a student could lock, release or end every seat",
+                         "生徒が全生徒機をロック・解除・終了できます"),
+                     Say(language, "let only the teacher's account write data and the order files",
+                         "data と命令ファイルは先生のアカウントだけが書けるようにしてください")});
             }
             return findings;
         }
@@ -93,8 +110,9 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
         if (!writable.empty()) {
             findings.push_back(
                 {"rights", Status::kFail,
-                 Say(language, "this account (" + rights.account + ") may write " + Names(writable),
-                     "このアカウント（" + rights.account + "）は " + Names(writable) + " に書き込めます"),
+                 Say(language, "this account (" + rights.account + ") may write " + Names(writable, rights, language),
+                     "このアカウント（" + rights.account + "）は " + Names(writable, rights, language) +
+                         " に書き込めます"),
                  Say(language, "a student could lock, release or end every seat",
                      "生徒が全生徒機をロック・解除・終了できます"),
                  Say(language,
@@ -127,13 +145,14 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
         }
     }
     if (!cannot.empty()) {
-        findings.push_back({"rights", Status::kFail,
-                            Say(language, "this account (" + rights.account + ") cannot write " + Names(cannot),
-                                "このアカウント（" + rights.account + "）は " + Names(cannot) + " に書き込めません"),
-                            Say(language, "the console's clicks fail with \"ファイルへのアクセスが拒否されました.\"",
-                                "先生機のクリックが「ファイルへのアクセスが拒否されました.」で失敗します"),
-                            Say(language, "give the teacher's account write access to the share (on CIFS: rw and uid=)",
-                                "先生のアカウントに共有への書き込み権限を与えてください（CIFS では rw と uid=）")});
+        findings.push_back(
+            {"rights", Status::kFail,
+             Say(language, "this account (" + rights.account + ") cannot write " + Names(cannot, rights, language),
+                 "このアカウント（" + rights.account + "）は " + Names(cannot, rights, language) + " に書き込めません"),
+             Say(language, "the console's clicks fail with \"ファイルへのアクセスが拒否されました.\"",
+                 "先生機のクリックが「ファイルへのアクセスが拒否されました.」で失敗します"),
+             Say(language, "give the teacher's account write access to the share (on CIFS: rw and uid=)",
+                 "先生のアカウントに共有への書き込み権限を与えてください（CIFS では rw と uid=）")});
     } else {
         findings.push_back({"rights", Status::kOk,
                             Say(language, "this account (" + rights.account + ") may create and write the order files",
@@ -143,8 +162,8 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
     if (!othersWrite.empty()) {
         findings.push_back(
             {"rights", Status::kWarn,
-             Say(language, "the group or everyone may write " + Names(othersWrite),
-                 Names(othersWrite) + " はグループまたは全員が書けます"),
+             Say(language, "the group or everyone may write " + Names(othersWrite, rights, language),
+                 Names(othersWrite, rights, language) + " はグループまたは全員が書けます"),
              Say(language, "someone else than the teacher can write the room", "先生以外の誰かが教室の命令を書けます"),
              Say(language, "see the admin guide's \"who can do what\"; chmod go-w on the server",
                  "管理者ガイドの「誰が何をできるか」を参照し、サーバーで chmod go-w してください")});
