@@ -1,7 +1,6 @@
 #include "check_run.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 
 #include "access.h"
@@ -145,15 +144,6 @@ std::optional<PollTimes> TimePolls(const std::string& folder, const std::vector<
     return times;
 }
 
-std::string Absolute(const std::string& folder) {
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(folder, error);
-    if (error) {
-        throw ex::FileError(ex::ErrorCode::kPathNotFound);
-    }
-    return canonical.string();
-}
-
 }  // namespace
 
 Report RunCheck(const std::string& given, Role role, Language language) {
@@ -164,7 +154,7 @@ Report RunCheck(const std::string& given, Role role, Language language) {
 
     std::optional<std::string> folder;
     try {
-        folder = RunWithDeadline<std::string>([given] { return Absolute(given); }, ShareDeadline());
+        folder = RunWithDeadline<std::string>([given] { return CanonicalFolder(given); }, ShareDeadline());
     } catch (const ex::FileError&) {
         findings.push_back({"folder", Status::kFail,
                             Say(language, given + " is not a folder that can be looked at",
