@@ -1,6 +1,5 @@
 #include "check_run.h"
 
-#include <algorithm>
 #include <random>
 
 #include "access.h"
@@ -27,15 +26,13 @@ namespace {
 
 Finding Unanswered(const std::string& what, Language language) {
     return {"share", Status::kFail,
-            Say(language, "the share stopped answering: " + what + " had no answer within 2 s",
-                "共有が応答しません：" + what + " に 2 秒以内の答えがありません"),
+            Say(language, "the share stopped answering: " + what + " did not end within 2 s",
+                "共有が応答しません：" + what + " が 2 秒以内に終わりません"),
             Say(language, "seats hide their windows and the console hangs while the server is away",
                 "サーバーが戻るまで、生徒機はウィンドウを隠し、先生機は応答しません"),
             Say(language, "check the server and the network (findmnt, ping the server)",
                 "サーバーとネットワークを確かめてください（findmnt、サーバーへの ping）")};
 }
-
-std::string CodeText(int code) { return std::to_string(code); }
 
 // The lock test: a shared lock taken as a seat takes it (the seat's own open,
 // no read, so no time moves) and released.
@@ -99,8 +96,8 @@ Finding JudgeLock(const LockTest& test, Language language) {
     }
     if (test.errorCode != 0) {
         return {"locks", Status::kFail,
-                Say(language, test.file + " could not be opened for a lock (error " + CodeText(test.errorCode) + ")",
-                    test.file + " をロックのために開けません（エラー " + CodeText(test.errorCode) + "）"),
+                Say(language, test.file + " could not be opened for a lock (error " + std::to_string(test.errorCode) + ")",
+                    test.file + " をロックのために開けません（エラー " + std::to_string(test.errorCode) + "）"),
                 Say(language, "a seat's poll fails the same way and hides its window",
                     "生徒機の読み取りも同じく失敗し、画面を隠します"),
                 Say(language, "let every account read the order files",
@@ -128,7 +125,8 @@ std::optional<PollTimes> TimePolls(const std::string& folder, const std::vector<
         return times;
     }
     std::mt19937_64 seeds(seat::HighResolutionClockSeed());
-    for (int poll = 0; poll < kTimedPolls; ++poll) {
+    const auto end = std::chrono::steady_clock::now() + kTimedPollsBudget;
+    for (int poll = 0; poll < kTimedPolls && (poll == 0 || std::chrono::steady_clock::now() < end); ++poll) {
         std::uint64_t seed = seeds();
         while (!readable[static_cast<std::size_t>(seat::DrawOrderFileNumber(seed))]) {
             seed = seeds();
