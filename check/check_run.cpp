@@ -95,13 +95,14 @@ Finding JudgeLock(const LockTest& test, Language language) {
                 "", ""};
     }
     if (test.errorCode != 0) {
-        return {"locks", Status::kFail,
-                Say(language, test.file + " could not be opened for a lock (error " + std::to_string(test.errorCode) + ")",
-                    test.file + " をロックのために開けません（エラー " + std::to_string(test.errorCode) + "）"),
-                Say(language, "a seat's poll fails the same way and hides its window",
-                    "生徒機の読み取りも同じく失敗し、画面を隠します"),
-                Say(language, "let every account read the order files",
-                    "全アカウントが命令ファイルを読めるようにしてください")};
+        return {
+            "locks", Status::kFail,
+            Say(language, test.file + " could not be opened for a lock (error " + std::to_string(test.errorCode) + ")",
+                test.file + " をロックのために開けません（エラー " + std::to_string(test.errorCode) + "）"),
+            Say(language, "a seat's poll fails the same way and hides its window",
+                "生徒機の読み取りも同じく失敗し、画面を隠します"),
+            Say(language, "let every account read the order files",
+                "全アカウントが命令ファイルを読めるようにしてください")};
     }
     return {"locks", Status::kOk,
             Say(language, "a shared lock on " + test.file + " was taken and released as a seat takes it",
