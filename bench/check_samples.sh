@@ -20,7 +20,7 @@ if [[ -z ${CHECK_SAMPLES_INSIDE:-} ]]; then
         made=yes
     fi
     status=0
-    unshare --mount --pid --fork --mount-proc env CHECK_SAMPLES_INSIDE=1 bash "$0" "$build" "$account" || status=$?
+    unshare --mount --pid --fork --mount-proc --kill-child env CHECK_SAMPLES_INSIDE=1 bash "$0" "$build" "$account" || status=$?
     [[ -z $made ]] || userdel "$account"
     exit "$status"
 fi

@@ -21,7 +21,7 @@ require_tools test setpriv unshare
 # their own: this one runs in a process namespace of its own, with its own
 # /proc, as on a machine of its own (its mounts, too, end with it).
 if [[ -z ${CHECK_E2E_ALONE:-} ]]; then
-    exec unshare --pid --fork --mount-proc env CHECK_E2E_ALONE=1 bash "$0" "$@"
+    exec unshare --pid --fork --mount-proc --kill-child env CHECK_E2E_ALONE=1 bash "$0" "$@"
 fi
 source "$(dirname "$0")/slow_share_lib.sh"
 
