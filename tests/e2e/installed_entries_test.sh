@@ -23,7 +23,12 @@ done
 (cd "$build" && cpack -B "$E2E_TMP/debs" >"$E2E_TMP/cpack.log") || fail "cpack failed"
 apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -q -y)
 cleanup() {
-    "${apt_get[@]}" purge nivara-seat nivara-desk nivara-check >"$E2E_TMP/purge.log" 2>&1 || cat "$E2E_TMP/purge.log" >&2
+    # One at a time: apt refuses the whole list when one of them is not installed.
+    local package
+    for package in nivara-seat nivara-desk nivara-check; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok' || continue
+        "${apt_get[@]}" purge "$package" >"$E2E_TMP/purge.log" 2>&1 || cat "$E2E_TMP/purge.log" >&2
+    done
     rm -rf "$share"
     x11_cleanup
 }
