@@ -5,12 +5,18 @@
 // the client, so the share-mode emulation of the order files meets a real
 // lock on the server's side.
 //
-//   slow_share [--delay-us N] [--no-cache] [--counts FILE] FOLDER MOUNTPOINT [FUSE OPTIONS]
+//   slow_share [--delay-us N] [--no-cache] [--no-locks] [--lock-fails] [--counts FILE] FOLDER MOUNTPOINT
+//              [FUSE OPTIONS]
 //
 //   --delay-us N   wait N microseconds before answering each operation (default 2000)
 //   --no-cache     the kernel keeps no attributes or names (timeouts 0);
 //                  otherwise it keeps them for 1 s, as libfuse does by default
 //   --counts FILE  where SIGRTMIN writes the operations counted so far
+//   --no-locks     take no locks: the client's kernel keeps them on its own
+//                  machine, as it does for sshfs and other FUSE file systems
+//                  without locks
+//   --lock-fails   refuse every lock with ENOLCK, as an NFS client does when
+//                  the lock manager does not answer
 //
 // Signals: SIGUSR1 stops answering (every operation, under way or new, waits;
 // the client's interrupts still end a call, as an NFS client gives up a call
@@ -78,6 +84,8 @@ std::string gFolder;
 std::string gCountsPath;
 long gDelayUs = 2000;
 bool gCache = true;
+bool gLocks = true;
+bool gLockFails = false;
 std::array<std::atomic<long>, kOperationCount> gCounts{};
 std::atomic<bool> gStopped{false};
 
@@ -211,6 +219,9 @@ int Lock(const char*, fuse_file_info* fi, int command, struct flock* lock) {
             return stop;
         }
     }
+    if (gLockFails && lock->l_type != F_UNLCK) {
+        return -ENOLCK;
+    }
     const int ofd = command == F_GETLK ? F_OFD_GETLK : command == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
     lock->l_pid = 0;
     return Result(::fcntl(static_cast<int>(fi->fh), ofd, lock));
@@ -340,7 +351,8 @@ void HandleSignals(sigset_t signals) {
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: slow_share [--delay-us N] [--no-cache] [--counts FILE] FOLDER MOUNTPOINT [FUSE OPTIONS]\n");
+                 "usage: slow_share [--delay-us N] [--no-cache] [--no-locks] [--lock-fails] [--counts FILE] FOLDER "
+                 "MOUNTPOINT [FUSE OPTIONS]\n");
     std::exit(2);
 }
 
@@ -354,6 +366,10 @@ int main(int argc, char** argv) {
             gDelayUs = std::atol(argv[++i]);
         } else if (argument == "--no-cache") {
             gCache = false;
+        } else if (argument == "--no-locks") {
+            gLocks = false;
+        } else if (argument == "--lock-fails") {
+            gLockFails = true;
         } else if (argument == "--counts" && i + 1 < argc) {
             gCountsPath = argv[++i];
         } else {
@@ -390,7 +406,7 @@ int main(int argc, char** argv) {
     operations.flush = Flush;
     operations.release = Release;
     operations.fsync = Fsync;
-    operations.lock = Lock;
+    operations.lock = gLocks ? Lock : nullptr;
     operations.mkdir = MakeDir;
     operations.unlink = Unlink;
     operations.rmdir = RemoveDir;

@@ -26,12 +26,19 @@ void CreateFolder(const std::string& path);
 // The separator that the platform puts between folder names.
 extern const char* const kPathSeparator;
 
+// Whether reading a file may move its access time. A seat's reads move it as
+// the system's rule says (on Linux: relatime, at most once a day unless the
+// file changed); kKeep asks the system to leave it, for a reader that must
+// leave no trace. Where the system refuses that to this account (on Linux:
+// neither the file's owner nor root), the file is read as with kMove.
+enum class AccessTime { kMove, kKeep };
+
 // An existing file opened for reading; other readers are let in, writers are not.
 class SharedReadFile {
 public:
     // Throws FileError: missing file or folder, a folder in place of the
     // file, no access, a writer holds it. Never waits, whatever is at `path`.
-    explicit SharedReadFile(const std::string& path);
+    explicit SharedReadFile(const std::string& path, AccessTime accessTime = AccessTime::kMove);
     ~SharedReadFile();
     SharedReadFile(const SharedReadFile&) = delete;
     SharedReadFile& operator=(const SharedReadFile&) = delete;

@@ -167,7 +167,26 @@ void CreateFolder(const std::string& path) {
     }
 }
 
-SharedReadFile::SharedReadFile(const std::string& path) : handle_(OpenLocked(path, O_RDONLY, F_RDLCK)) {}
+namespace {
+
+int OpenForReading(const std::string& path, AccessTime accessTime) {
+    if (accessTime == AccessTime::kKeep) {
+        try {
+            return OpenLocked(path, O_RDONLY | O_NOATIME, F_RDLCK);
+        } catch (const FileError& error) {
+            // O_NOATIME is refused (EPERM) to all but the owner and root.
+            if (error.code() != ErrorCode::kAccessDenied) {
+                throw;
+            }
+        }
+    }
+    return OpenLocked(path, O_RDONLY, F_RDLCK);
+}
+
+}  // namespace
+
+SharedReadFile::SharedReadFile(const std::string& path, AccessTime accessTime)
+    : handle_(OpenForReading(path, accessTime)) {}
 
 SharedReadFile::~SharedReadFile() { CloseQuietly(handle_); }
 

@@ -104,7 +104,9 @@ void CreateFolder(const std::string& path) {
     }
 }
 
-SharedReadFile::SharedReadFile(const std::string& path) : handle_(Open(path, GENERIC_READ, OPEN_EXISTING)) {}
+// kKeep is not carried out here yet: NTFS records last access lazily, if at all.
+SharedReadFile::SharedReadFile(const std::string& path, AccessTime)
+    : handle_(Open(path, GENERIC_READ, OPEN_EXISTING)) {}
 
 SharedReadFile::~SharedReadFile() { CloseQuietly(handle_); }
 

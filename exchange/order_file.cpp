@@ -41,9 +41,9 @@ std::string OrderPathFor(const std::string& workDir, int n) {
     return path;
 }
 
-std::string ReadOrderLine(const std::string& path) {
+std::string ReadOrderLine(const std::string& path, AccessTime accessTime) {
     RequireKeepablePath(path);
-    SharedReadFile file(path);
+    SharedReadFile file(path, accessTime);
     // One fixed buffer: the line is held only once its end is seen, so no
     // file, however long, makes the read take more than this.
     char buffer[kMaxOrderLineBytes];

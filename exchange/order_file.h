@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_error.h"
+#include "file_layer.h"
 
 namespace nivara::exchange {
 
@@ -37,8 +38,9 @@ inline constexpr std::size_t kMaxOrderLineBytes = 4096;
 // ends before a line feed. Lines after the first are never read, and nothing
 // past the first kMaxOrderLineBytes bytes: a line whose end does not come
 // within them fails with ErrorCode::kLineTooLong. Throws FileError for a
-// failed open, read or close; the file is closed in every case.
-std::string ReadOrderLine(const std::string& path);
+// failed open, read or close; the file is closed in every case. `accessTime`
+// as for SharedReadFile (file_layer.h).
+std::string ReadOrderLine(const std::string& path, AccessTime accessTime = AccessTime::kMove);
 
 // Creates or empties the file at `path` and writes `word` and CR LF. Throws
 // FileError for a failed create, write or close; the file is closed in every case.

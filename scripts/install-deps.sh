@@ -8,7 +8,8 @@
 set -euo pipefail
 
 declare -A groups=(
-    [build]="cmake g++ make pkg-config git qt6-base-dev libx11-dev libxcb1-dev libgtest-dev googletest clang-format"
+    [build]="cmake g++ make pkg-config git qt6-base-dev libx11-dev libxcb1-dev libgtest-dev googletest clang-format
+            nlohmann-json3-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd"

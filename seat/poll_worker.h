@@ -34,7 +34,9 @@ public:
 
     // `answered` runs on the worker's thread once per returned poll; it must
     // not block. `poll` is the file work (PollOrderFile unless a test drives it).
-    explicit PollWorker(Answered answered, Poll poll = PollOrderFile);
+    explicit PollWorker(
+        Answered answered,
+        Poll poll = [](const std::string& workDir, std::uint64_t seed) { return PollOrderFile(workDir, seed); });
     // Never waits for a poll that hangs: the worker is left to end with the
     // process, and tells nobody anything after this.
     ~PollWorker();

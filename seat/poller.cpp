@@ -56,13 +56,13 @@ OrderAction ActionFor(const std::string& orderText) {
     return OrderAction::HideWindow;
 }
 
-PollResult PollOrderFile(const std::string& workDir, std::uint64_t seed) {
+PollResult PollOrderFile(const std::string& workDir, std::uint64_t seed, ex::AccessTime accessTime) {
     PollResult result{ex::OrderPathFor(workDir, DrawOrderFileNumber(seed)), kNoFile, OrderAction::HideWindow};
     // The open is the existence test: on a network folder every call is a
     // round trip, and the open's refusal of a missing file or folder, or of
     // a folder in place of the file, ends the poll as a separate test would.
     try {
-        result.orderText = ex::ReadOrderLine(result.orderPath);
+        result.orderText = ex::ReadOrderLine(result.orderPath, accessTime);
     } catch (const std::exception&) {  // a refused file, a line too long, no memory for the path
         result.orderText = kNoFile;
     }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "file_layer.h"
+
 namespace nivara::seat {
 
 enum class OrderAction {
@@ -50,8 +52,10 @@ struct PollResult {
 // The file work of one poll in `workDir`, drawing the file from `seed`.
 // Touches no program-wide value, so it may run on any thread. Never fails:
 // a missing folder or file, a folder in its place and any failed read all
-// become HideWindow with kNoFile.
-PollResult PollOrderFile(const std::string& workDir, std::uint64_t seed);
+// become HideWindow with kNoFile. `accessTime` as for ReadOrderLine: a seat
+// moves it, NivaraCheck keeps it.
+PollResult PollOrderFile(const std::string& workDir, std::uint64_t seed,
+                         exchange::AccessTime accessTime = exchange::AccessTime::kMove);
 
 // Reseeds from PollSeed, polls WorkDir, and sets OrderPath and OrderText.
 OrderAction PollOrder();

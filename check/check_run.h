@@ -1,0 +1,23 @@
+#pragma once
+
+// One run of the check: everything that touches the share runs with a
+// deadline (deadline.h), so a share that stops answering becomes a FAIL
+// within kShareDeadline instead of a hang.
+
+#include <chrono>
+#include <string>
+
+#include "finding.h"
+#include "report.h"
+#include "texts.h"
+
+namespace nivara::check {
+
+// How long one look at the share may go unanswered: the seat's own limit
+// for a poll (kPollAnswerTicks ticks of 500 ms).
+std::chrono::milliseconds ShareDeadline();
+
+// The checks of `folder` (absolute or relative) in `role`.
+Report RunCheck(const std::string& folder, Role role, Language language);
+
+}  // namespace nivara::check

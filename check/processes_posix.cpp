@@ -1,0 +1,123 @@
+// The programs on Linux: /proc for the running ones, the executable's own
+// folder for the installed ones, the XDG autostart entry for the seat's start.
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "processes.h"
+
+namespace nivara::check {
+
+namespace {
+
+std::optional<std::string> LinkTarget(const std::string& link) {
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (length < 0 || static_cast<std::size_t>(length) == buffer.size()) {
+        return std::nullopt;
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string AccountOf(uid_t uid) {
+    const struct passwd* entry = ::getpwuid(uid);
+    return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+// The value of `key` in the [Desktop Entry] group of a desktop file.
+std::optional<std::string> DesktopEntryValue(const std::string& file, const std::string& key) {
+    std::ifstream entry(file);
+    bool inGroup = false;
+    for (std::string line; std::getline(entry, line);) {
+        if (!line.empty() && line[0] == '[') {
+            inGroup = line == "[Desktop Entry]";
+        } else if (inGroup && line.compare(0, key.size() + 1, key + "=") == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The autostart folders in the XDG order: the user's own first, whose entry
+// of the same name hides the system's.
+std::vector<std::string> AutostartFolders() {
+    std::vector<std::string> folders;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (configHome != nullptr && *configHome == '/') {
+        folders.push_back(std::string(configHome) + "/autostart");
+    } else if (home != nullptr && *home == '/') {
+        folders.push_back(std::string(home) + "/.config/autostart");
+    }
+    const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string dirs = configDirs != nullptr && *configDirs != '\0' ? configDirs : "/etc/xdg";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+        if (colon > start) {
+            folders.push_back(dirs.substr(start, colon - start) + "/autostart");
+        }
+        start = colon + 1;
+    }
+    return folders;
+}
+
+}  // namespace
+
+std::vector<ProgramProcess> RunningPrograms() {
+    std::vector<ProgramProcess> found;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') {
+            continue;
+        }
+        const std::string base = std::string("/proc/") + entry->d_name;
+        std::string name;
+        std::getline(std::ifstream(base + "/comm"), name);
+        if (name != "NivaraSeat" && name != "NivaraDesk") {
+            continue;
+        }
+        struct stat status {};
+        if (::stat(base.c_str(), &status) != 0) {
+            continue;  // ended meanwhile
+        }
+        // The kernel names the working folder without asking its file
+        // system, so a dead share cannot hold this up; it refuses another
+        // account's (EACCES) unless this one may trace it.
+        found.push_back({name, pid, AccountOf(status.st_uid), LinkTarget(base + "/cwd")});
+    }
+    ::closedir(proc);
+    return found;
+}
+
+bool InstalledBesideCheck(const std::string& program) {
+    const auto self = LinkTarget("/proc/self/exe");
+    if (!self) {
+        return false;
+    }
+    const std::string folder = self->substr(0, self->find_last_of('/') + 1);
+    return ::access((folder + program).c_str(), X_OK) == 0;
+}
+
+std::optional<StartEntry> SeatStartEntry() {
+    for (const std::string& folder : AutostartFolders()) {
+        const std::string file = folder + "/nivara-seat.desktop";
+        if (::access(file.c_str(), F_OK) != 0) {
+            continue;
+        }
+        return StartEntry{file, DesktopEntryValue(file, "Path")};
+    }
+    return std::nullopt;
+}
+
+}  // namespace nivara::check

@@ -1,0 +1,75 @@
+// The room read from real files: every kind at an order file's name, and no
+// access time moved by the reading.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "order_file.h"
+#include "room.h"
+#include "temp_work_dir.h"
+
+namespace nivara::check {
+namespace {
+
+using nivara::testing::TempWorkDir;
+
+struct timespec AccessTimeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_atim;
+}
+
+TEST(ReadRoom, ReadsRegularFilesAndNamesEveryOtherKindWithoutOpeningIt) {
+    TempWorkDir dir;
+    dir.WriteOrders(0, 20, "off\r\n");
+    const std::string data = dir / "data";
+    std::filesystem::remove(data + "/order3.ini");
+    std::filesystem::remove(data + "/order4.ini");
+    std::filesystem::create_symlink(data + "/order0.ini", data + "/order4.ini");
+    std::filesystem::remove(data + "/order5.ini");
+    ASSERT_EQ(::mkfifo((data + "/order5.ini").c_str(), 0644), 0);
+    std::filesystem::remove(data + "/order6.ini");
+    std::filesystem::create_directory(data + "/order6.ini");
+    TempWorkDir::WriteBytes(data + "/order7.ini", "on\r\nsecond line\r\n");
+
+    const auto files = ReadRoom(dir.path(), SystemRoomReader(false));
+    ASSERT_EQ(files.size(), 21u);
+    EXPECT_EQ(files[3].kind, FileKind::kMissing);
+    EXPECT_EQ(files[4].kind, FileKind::kLink);
+    EXPECT_EQ(files[5].kind, FileKind::kFifo);
+    EXPECT_EQ(files[6].kind, FileKind::kFolder);
+    for (int n : {3, 4, 5, 6}) {
+        EXPECT_FALSE(files[static_cast<std::size_t>(n)].line.has_value()) << n;
+    }
+    EXPECT_EQ(files[7].line, std::optional<std::string>("on"));
+    EXPECT_EQ(files[20].line, std::optional<std::string>("off"));
+}
+
+TEST(ReadRoom, LeavesTheAccessTimesOfTheFilesItReads) {
+    TempWorkDir dir;
+    dir.WriteOrders(0, 20, "off\r\n");
+    // A day and more old: any read under relatime would move it.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (int n = 0; n <= 20; ++n) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, exchange::OrderPathFor(dir.path(), n).c_str(), old, 0), 0);
+    }
+    const std::string probe = exchange::OrderPathFor(dir.path(), 0);
+    const auto files = ReadRoom(dir.path(), SystemRoomReader(false));
+    for (int n = 0; n <= 20; ++n) {
+        const auto& file = files[static_cast<std::size_t>(n)];
+        EXPECT_EQ(AccessTimeOf(exchange::OrderPathFor(dir.path(), n)).tv_sec, old[0].tv_sec) << n;
+        // The owner (this test) may keep the times, so every file is read.
+        EXPECT_EQ(file.line, std::optional<std::string>("off")) << n;
+    }
+    // A seat's own read moves it: the test would see a reading that does.
+    exchange::ReadOrderLine(probe);
+    EXPECT_NE(AccessTimeOf(probe).tv_sec, old[0].tv_sec) << "this file system keeps no access times";
+}
+
+}  // namespace
+}  // namespace nivara::check
