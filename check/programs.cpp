@@ -27,11 +27,12 @@ Findings JudgePrograms(const std::string& folder, const std::vector<ProgramProce
                 {"programs", Status::kFail,
                  Say(language, who + " runs in " + *process.workDir + ", not in " + folder,
                      who + " は " + folder + " でなく " + *process.workDir + " で動いています"),
-                 Say(language,
-                     "it reads and writes the orders of that folder: the console and the seats miss each other",
-                     "そのフォルダの命令を読み書きするので、先生機と生徒機がすれ違います"),
-                 Say(language, "end it and start it in " + folder + " (its start entry's folder)",
-                     "終了させ、" + folder + " で（起動項目のフォルダで）起動し直してください")});
+                 process.program == "NivaraSeat"
+                     ? Say(language, "it reads the orders of that folder, so it does not follow this room's console",
+                           "そのフォルダの命令を読むので、この教室の先生機に従いません")
+                     : Say(language, "it writes its orders into that folder, so this room's seats do not follow it",
+                           "そのフォルダに命令を書くので、この教室の生徒機は従いません"),
+                 Say(language, "end it and start it in " + folder, "終了させ、" + folder + " で起動し直してください")});
         } else {
             findings.push_back({"programs", Status::kOk,
                                 Say(language, who + " runs in " + folder, who + " が " + folder + " で動いています"),
