@@ -5,6 +5,13 @@
 // while the writer holds the file and the reverse, with
 // ERROR_SHARING_VIOLATION (32). Every failure carries GetLastError() as it
 // stands.
+//
+// The writer writes only a plain file at the order file's own name: anyone
+// who can write the data folder could put a link there, and writing through
+// it would empty whatever file the teacher's account may write. It opens the
+// name itself (FILE_FLAG_OPEN_REPARSE_POINT), without emptying it, refuses a
+// reparse point (write_target_win32.h), and only then empties the file. The
+// folders on the way, `data` included, may be links an administrator made.
 
 #include <windows.h>
 
@@ -13,6 +20,7 @@
 #include "file_error.h"
 #include "file_layer.h"
 #include "win32_text.h"
+#include "write_target_win32.h"
 
 namespace nivara::exchange {
 
@@ -27,9 +35,9 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition) {
+std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
     const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ThrowLastError();
     }
@@ -50,7 +58,39 @@ void CloseQuietly(std::intptr_t handle) {
     }
 }
 
+// Opens the object at `path` itself for writing, creating a file when there
+// is none, and empties it only when it is a plain file: nothing is emptied
+// or written through a link.
+std::intptr_t OpenPlainFileEmptied(const std::string& path) {
+    const std::intptr_t handle = Open(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT);
+    BY_HANDLE_FILE_INFORMATION information{};
+    DWORD refusal = 0;
+    if (!::GetFileInformationByHandle(AsHandle(handle), &information)) {
+        refusal = ::GetLastError();
+    } else if ((refusal = WriteTargetRefusal(information.dwFileAttributes)) == 0 &&
+               !::SetEndOfFile(AsHandle(handle))) {  // the file pointer is at 0 after the open
+        refusal = ::GetLastError();
+    }
+    if (refusal != 0) {
+        CloseQuietly(handle);
+        throw FileError(static_cast<int>(refusal));
+    }
+    return handle;
+}
+
 }  // namespace
+
+static_assert(ERROR_CANT_ACCESS_FILE == ErrorCode::kCantAccessFile, "one code for a link on every platform");
+
+DWORD WriteTargetRefusal(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return ERROR_CANT_ACCESS_FILE;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return 0;
+}
 
 std::wstring WideFromUtf8(const std::string& text) {
     if (text.empty()) {
@@ -104,7 +144,10 @@ void CreateFolder(const std::string& path) {
     }
 }
 
-SharedReadFile::SharedReadFile(const std::string& path) : handle_(Open(path, GENERIC_READ, OPEN_EXISTING)) {}
+// The reader follows links, at the name too: it reads a bounded first line
+// and writes nothing, so a link can at most show it another word, which the
+// files' writer could give it anyway; an administrator may link order files.
+SharedReadFile::SharedReadFile(const std::string& path) : handle_(Open(path, GENERIC_READ, OPEN_EXISTING, 0)) {}
 
 SharedReadFile::~SharedReadFile() { CloseQuietly(handle_); }
 
@@ -119,7 +162,7 @@ std::size_t SharedReadFile::Read(char* buffer, std::size_t size) {
 
 void SharedReadFile::Close() { CloseReporting(handle_); }
 
-ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path) : handle_(Open(path, GENERIC_WRITE, CREATE_ALWAYS)) {}
+ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path) : handle_(OpenPlainFileEmptied(path)) {}
 
 ExclusiveWriteFile::~ExclusiveWriteFile() { CloseQuietly(handle_); }
 
