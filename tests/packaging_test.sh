@@ -2,8 +2,9 @@
 # The Debian packages and the desktop entries: the packages build, carry the
 # version and descriptions, depend on run-time packages only, pass lintian
 # without errors or warnings, carry their manual pages (rendered without a
-# warning) and the seat's autostart entry as a conffile; every desktop entry
-# validates and the example unit parses.
+# warning) and the seat's autostart entry as a conffile; both programs carry
+# Debian's hardening (hardening-check, and no hardening tag from lintian even
+# when pedantic); every desktop entry validates and the example unit parses.
 # Usage: packaging_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/script_lib.sh"
 build=$1
@@ -11,7 +12,7 @@ source=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-require_tools extra dpkg-deb lintian man desktop-file-validate
+require_tools extra dpkg-deb lintian man desktop-file-validate hardening-check
 version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt" | head -n 1)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
@@ -20,6 +21,20 @@ echo "--- lintian"
 lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' | tee "$out/lintian.log" ||
     true
 lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+lintian --pedantic --info "$out"/*.deb >"$out/pedantic.log" 2>&1 || { cat "$out/pedantic.log"; fail "lintian --pedantic failed"; }
+! grep ' hardening-' "$out/pedantic.log" || fail "lintian finds the programs' hardening lacking"
+
+# check_hardening EXECUTABLE: every feature hardening-check knows, but
+# control-flow protection: no program linked on Debian 12 can show it, as the
+# C runtime's start files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK
+# property and the linker marks a program only when every object has it.
+check_hardening() {
+    hardening-check --nocfprotection "$1" >"$out/hardening.txt" 2>&1 ||
+        { cat "$out/hardening.txt"; fail "hardening-check fails $1"; }
+    cat "$out/hardening.txt"
+    ! grep -v '^ Control flow integrity:' "$out/hardening.txt" | grep ': no' ||
+        fail "hardening-check finds a feature missing in $1"
+}
 
 # check_package PACKAGE SUMMARY PROGRAM: fields, contents, manual pages and desktop entries of one package.
 check_package() {
@@ -35,6 +50,7 @@ check_package() {
     [[ $depends == *libqt6widgets6* ]] || fail "$1 does not name its Qt libraries"
     grep -q "usr/bin/$program\$" <<<"$contents" || fail "$1 lacks $program"
     dpkg-deb --extract "$deb" "$root"
+    check_hardening "$root/usr/bin/$program"
     grep -qF 'Permission is hereby granted' "$root/usr/share/doc/$1/copyright" || fail "$1 carries no licence"
     for page in usr/share/man/man1/$program.1.gz usr/share/man/ja/man1/$program.1.gz; do
         [[ -f $root/$page ]] || fail "$1 lacks $page"
