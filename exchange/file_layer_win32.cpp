@@ -28,10 +28,12 @@ const char* const kPathSeparator = "\\";
 
 namespace {
 
-[[noreturn]] void ThrowLastError() {
+DWORD LastErrorCode() {
     const DWORD error = ::GetLastError();
-    throw FileError(error != 0 ? static_cast<int>(error) : ErrorCode::kGeneralFailure);
+    return error != 0 ? error : static_cast<DWORD>(ErrorCode::kGeneralFailure);
 }
+
+[[noreturn]] void ThrowLastError() { throw FileError(static_cast<int>(LastErrorCode())); }
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -58,20 +60,26 @@ void CloseQuietly(std::intptr_t handle) {
     }
 }
 
+// Empties the file of `handle`, opened on the name itself, when it is a
+// plain file; otherwise, or when that fails, the code to refuse it with.
+DWORD EmptyPlainFile(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) {
+        return LastErrorCode();
+    }
+    if (const DWORD refusal = WriteTargetRefusal(information.dwFileAttributes)) {
+        return refusal;
+    }
+    // The file pointer is at 0 after the open: the file ends there.
+    return ::SetEndOfFile(handle) ? 0 : LastErrorCode();
+}
+
 // Opens the object at `path` itself for writing, creating a file when there
 // is none, and empties it only when it is a plain file: nothing is emptied
 // or written through a link.
 std::intptr_t OpenPlainFileEmptied(const std::string& path) {
     const std::intptr_t handle = Open(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT);
-    BY_HANDLE_FILE_INFORMATION information{};
-    DWORD refusal = 0;
-    if (!::GetFileInformationByHandle(AsHandle(handle), &information)) {
-        refusal = ::GetLastError();
-    } else if ((refusal = WriteTargetRefusal(information.dwFileAttributes)) == 0 &&
-               !::SetEndOfFile(AsHandle(handle))) {  // the file pointer is at 0 after the open
-        refusal = ::GetLastError();
-    }
-    if (refusal != 0) {
+    if (const DWORD refusal = EmptyPlainFile(AsHandle(handle))) {
         CloseQuietly(handle);
         throw FileError(static_cast<int>(refusal));
     }
