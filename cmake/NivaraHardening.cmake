@@ -7,6 +7,7 @@
 # -O and -g that dpkg-buildflags gives are left out. _FORTIFY_SOURCE needs
 # optimisation, so only the optimised build types take the flags.
 option(NIVARA_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
+set(NIVARA_HARDENED OFF)  # whether this build takes them, for the packaging test
 
 if(NIVARA_HARDENING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT NIVARA_SANITIZE AND NOT NIVARA_FUZZ
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
@@ -45,4 +46,5 @@ if(NIVARA_HARDENING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT NIVARA_SA
     include(CheckPIESupported)
     check_pie_supported(LANGUAGES CXX)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    set(NIVARA_HARDENED ON)
 endif()

@@ -5,10 +5,13 @@
 # warning) and the seat's autostart entry as a conffile; both programs carry
 # Debian's hardening (hardening-check, and no hardening tag from lintian even
 # when pedantic); every desktop entry validates and the example unit parses.
-# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR
+# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR [HARDENED]
+# HARDENED is OFF for a build that does not take Debian's hardening flags
+# (the sanitizer build, a Debug build): its programs are not checked for them.
 source "$(dirname "$0")/script_lib.sh"
 build=$1
 source=$2
+hardened=${3:-ON}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -22,13 +25,17 @@ lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with
     true
 lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 || fail "lintian reports errors or warnings"
 lintian --pedantic --info "$out"/*.deb >"$out/pedantic.log" 2>&1 || { cat "$out/pedantic.log"; fail "lintian --pedantic failed"; }
-! grep ' hardening-' "$out/pedantic.log" || fail "lintian finds the programs' hardening lacking"
+[[ $hardened != ON ]] || ! grep ' hardening-' "$out/pedantic.log" || fail "lintian finds the programs' hardening lacking"
 
 # check_hardening EXECUTABLE: every feature hardening-check knows, but
 # control-flow protection: no program linked on Debian 12 can show it, as the
 # C runtime's start files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK
 # property and the linker marks a program only when every object has it.
 check_hardening() {
+    if [[ $hardened != ON ]]; then
+        echo "--- $1: no hardening check, the build does not take Debian's hardening flags"
+        return 0
+    fi
     hardening-check --nocfprotection "$1" >"$out/hardening.txt" 2>&1 ||
         { cat "$out/hardening.txt"; fail "hardening-check fails $1"; }
     cat "$out/hardening.txt"
