@@ -83,7 +83,9 @@ pid_t StartSeat(const Options& options) {
             std::_Exit(127);
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::freopen("/dev/null", "w", stderr);  // offscreen: no tray, a warning per seat
+        if (std::freopen("/dev/null", "w", stderr) == nullptr) {  // offscreen: no tray, a warning per seat
+            std::_Exit(127);
+        }
         ::execl(options.seat.c_str(), options.seat.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }

@@ -18,7 +18,12 @@ constexpr int kNetworkError = 59;      // the connection to a network folder bro
 constexpr int kDiskFull = 112;         // no space left, quota exceeded, file too large
 constexpr int kAlreadyExists = 183;    // creating a folder that is already there
 constexpr int kIoDevice = 1117;        // the device reported an input/output error
-constexpr int kGeneralFailure = 31;    // any other refusal of the file layer
+// Something other than a plain file sits at the name the writer opens: a
+// link (symbolic link, junction, mount point), a pipe, a device, a socket.
+// Windows' ERROR_CANT_ACCESS_FILE, what it reports for a reparse point that
+// an open will not follow. A folder at the name is kAccessDenied, as Windows has it.
+constexpr int kCantAccessFile = 1920;
+constexpr int kGeneralFailure = 31;  // any other refusal of the file layer
 }  // namespace ErrorCode
 
 // A refused file operation. `code()` is one of ErrorCode's values, or on

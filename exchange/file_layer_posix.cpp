@@ -11,7 +11,16 @@
 // there is only what the file's use needs: the lock and the read (or the
 // truncation and the write). The open never waits (O_NONBLOCK), so a pipe or
 // a device in place of an order file gets the reader's bounded read (a
-// folder fails the read), and the writer's truncation refuses it.
+// folder fails the read).
+//
+// The writer writes only a plain file at the order file's own name: anyone
+// who can write the data folder could put a link there, and writing through
+// it would empty whatever file the teacher's account may write. Its open
+// does not follow a link at the final name (O_NOFOLLOW), while the folders
+// on the way, `data` included, may be links an administrator made; its
+// truncation refuses a pipe, a device or a socket (ftruncate takes regular
+// files only), so no fstat is needed and nothing is written or emptied
+// first. Both give kCantAccessFile.
 //
 // errno becomes a Windows-style code (posix_error_code.h).
 
@@ -62,6 +71,8 @@ int CodeForErrno(int error) {
             return ErrorCode::kAlreadyExists;
         case EIO:
             return ErrorCode::kIoDevice;
+        case ENXIO:  // opening a pipe nobody reads, a socket, a device without its driver
+            return ErrorCode::kCantAccessFile;
         case ESTALE:
         case ENOTCONN:
         case ETIMEDOUT:
@@ -83,6 +94,11 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -92,9 +108,16 @@ std::string ParentOf(const std::string& path) {
 }
 
 // Windows tells a missing file (2) from a missing folder (3); ENOENT does not.
+// ELOOP is both a link at the name that O_NOFOLLOW refuses and a loop of
+// links among the folders on the way (`data` pointing at itself); only the
+// first is a link at the order file's name, and lstat tells them apart, on
+// the failure path only. A link at the name that loops is such a link too.
 [[noreturn]] void ThrowOpenFailure(int error, const std::string& path) {
     if (error == ENOENT && !IsFolder(ParentOf(path))) {
         throw FileError(ErrorCode::kPathNotFound);
+    }
+    if (error == ELOOP && IsLink(path)) {
+        throw FileError(ErrorCode::kCantAccessFile);
     }
     throw FileError(CodeForErrno(error));
 }
@@ -185,6 +208,9 @@ int OpenForReading(const std::string& path, AccessTime accessTime) {
 
 }  // namespace
 
+// The reader follows links, at the name too: it reads a bounded first line
+// and writes nothing, so a link can at most show it another word, which the
+// files' writer could give it anyway; an administrator may link order files.
 SharedReadFile::SharedReadFile(const std::string& path, AccessTime accessTime)
     : handle_(OpenForReading(path, accessTime)) {}
 
@@ -206,13 +232,14 @@ void SharedReadFile::Close() { CloseReporting(handle_); }
 
 ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path)
     // O_CREAT without O_TRUNC: the file is emptied only once the lock is held.
-    : handle_(OpenLocked(path, O_WRONLY | O_CREAT, F_WRLCK)) {
+    // O_NOFOLLOW: a link at the name is refused, and a dangling one creates nothing.
+    : handle_(OpenLocked(path, O_WRONLY | O_CREAT | O_NOFOLLOW, F_WRLCK)) {
     if (::ftruncate(static_cast<int>(handle_), 0) != 0) {
         // Only a regular file can be truncated: a pipe or device in place of
         // the order file is refused here, before anything is written to it.
         const int error = errno;
         CloseQuietly(handle_);
-        throw FileError(error == EINVAL ? ErrorCode::kAccessDenied : CodeForErrno(error));
+        throw FileError(error == EINVAL ? ErrorCode::kCantAccessFile : CodeForErrno(error));
     }
 }
 

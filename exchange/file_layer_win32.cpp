@@ -5,6 +5,13 @@
 // while the writer holds the file and the reverse, with
 // ERROR_SHARING_VIOLATION (32). Every failure carries GetLastError() as it
 // stands.
+//
+// The writer writes only a plain file at the order file's own name: anyone
+// who can write the data folder could put a link there, and writing through
+// it would empty whatever file the teacher's account may write. It opens the
+// name itself (FILE_FLAG_OPEN_REPARSE_POINT), without emptying it, refuses a
+// reparse point (write_target_win32.h), and only then empties the file. The
+// folders on the way, `data` included, may be links an administrator made.
 
 #include <windows.h>
 
@@ -13,6 +20,7 @@
 #include "file_error.h"
 #include "file_layer.h"
 #include "win32_text.h"
+#include "write_target_win32.h"
 
 namespace nivara::exchange {
 
@@ -20,16 +28,18 @@ const char* const kPathSeparator = "\\";
 
 namespace {
 
-[[noreturn]] void ThrowLastError() {
+DWORD LastErrorCode() {
     const DWORD error = ::GetLastError();
-    throw FileError(error != 0 ? static_cast<int>(error) : ErrorCode::kGeneralFailure);
+    return error != 0 ? error : static_cast<DWORD>(ErrorCode::kGeneralFailure);
 }
+
+[[noreturn]] void ThrowLastError() { throw FileError(static_cast<int>(LastErrorCode())); }
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition) {
+std::intptr_t Open(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
     const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ThrowLastError();
     }
@@ -50,7 +60,45 @@ void CloseQuietly(std::intptr_t handle) {
     }
 }
 
+// Empties the file of `handle`, opened on the name itself, when it is a
+// plain file; otherwise, or when that fails, the code to refuse it with.
+DWORD EmptyPlainFile(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) {
+        return LastErrorCode();
+    }
+    if (const DWORD refusal = WriteTargetRefusal(information.dwFileAttributes)) {
+        return refusal;
+    }
+    // The file pointer is at 0 after the open: the file ends there.
+    return ::SetEndOfFile(handle) ? 0 : LastErrorCode();
+}
+
+// Opens the object at `path` itself for writing, creating a file when there
+// is none, and empties it only when it is a plain file: nothing is emptied
+// or written through a link.
+std::intptr_t OpenPlainFileEmptied(const std::string& path) {
+    const std::intptr_t handle = Open(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (const DWORD refusal = EmptyPlainFile(AsHandle(handle))) {
+        CloseQuietly(handle);
+        throw FileError(static_cast<int>(refusal));
+    }
+    return handle;
+}
+
 }  // namespace
+
+static_assert(ERROR_CANT_ACCESS_FILE == ErrorCode::kCantAccessFile, "one code for a link on every platform");
+
+DWORD WriteTargetRefusal(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return ERROR_CANT_ACCESS_FILE;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return 0;
+}
 
 std::wstring WideFromUtf8(const std::string& text) {
     if (text.empty()) {
@@ -104,9 +152,12 @@ void CreateFolder(const std::string& path) {
     }
 }
 
+// The reader follows links, at the name too: it reads a bounded first line
+// and writes nothing, so a link can at most show it another word, which the
+// files' writer could give it anyway; an administrator may link order files.
 // kKeep is not carried out here yet: NTFS records last access lazily, if at all.
 SharedReadFile::SharedReadFile(const std::string& path, AccessTime)
-    : handle_(Open(path, GENERIC_READ, OPEN_EXISTING)) {}
+    : handle_(Open(path, GENERIC_READ, OPEN_EXISTING, 0)) {}
 
 SharedReadFile::~SharedReadFile() { CloseQuietly(handle_); }
 
@@ -121,7 +172,7 @@ std::size_t SharedReadFile::Read(char* buffer, std::size_t size) {
 
 void SharedReadFile::Close() { CloseReporting(handle_); }
 
-ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path) : handle_(Open(path, GENERIC_WRITE, CREATE_ALWAYS)) {}
+ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path) : handle_(OpenPlainFileEmptied(path)) {}
 
 ExclusiveWriteFile::~ExclusiveWriteFile() { CloseQuietly(handle_); }
 

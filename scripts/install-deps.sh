@@ -14,7 +14,7 @@ declare -A groups=(
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd"
     [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils
-            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex"
+            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
             wixl msitools liblnk-utils inotify-tools"
 )

@@ -2,16 +2,20 @@
 # The Debian packages and the desktop entries: the packages build, carry the
 # version and descriptions, depend on run-time packages only, pass lintian
 # without errors or warnings, carry their manual pages (rendered without a
-# warning) and the seat's autostart entry as a conffile; every desktop entry
-# validates and the example unit parses.
-# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR
+# warning) and the seat's autostart entry as a conffile; both programs carry
+# Debian's hardening (hardening-check, and no hardening tag from lintian even
+# when pedantic); every desktop entry validates and the example unit parses.
+# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR [HARDENED]
+# HARDENED is OFF for a build that does not take Debian's hardening flags
+# (the sanitizer build, a Debug build): its programs are not checked for them.
 source "$(dirname "$0")/script_lib.sh"
 build=$1
 source=$2
+hardened=${3:-ON}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-require_tools extra dpkg-deb lintian man desktop-file-validate
+require_tools extra dpkg-deb lintian man desktop-file-validate hardening-check
 version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt" | head -n 1)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
@@ -20,6 +24,24 @@ echo "--- lintian"
 lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' | tee "$out/lintian.log" ||
     true
 lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+lintian --pedantic --info "$out"/*.deb >"$out/pedantic.log" 2>&1 || { cat "$out/pedantic.log"; fail "lintian --pedantic failed"; }
+[[ $hardened != ON ]] || ! grep ' hardening-' "$out/pedantic.log" || fail "lintian finds the programs' hardening lacking"
+
+# check_hardening EXECUTABLE: every feature hardening-check knows, but
+# control-flow protection: no program linked on Debian 12 can show it, as the
+# C runtime's start files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK
+# property and the linker marks a program only when every object has it.
+check_hardening() {
+    if [[ $hardened != ON ]]; then
+        echo "--- $1: no hardening check, the build does not take Debian's hardening flags"
+        return 0
+    fi
+    hardening-check --nocfprotection "$1" >"$out/hardening.txt" 2>&1 ||
+        { cat "$out/hardening.txt"; fail "hardening-check fails $1"; }
+    cat "$out/hardening.txt"
+    ! grep -v '^ Control flow integrity:' "$out/hardening.txt" | grep ': no' ||
+        fail "hardening-check finds a feature missing in $1"
+}
 
 # check_package PACKAGE SUMMARY PROGRAM: fields, contents, manual pages and desktop entries of one package.
 check_package() {
@@ -35,6 +57,7 @@ check_package() {
     [[ $depends == *libqt6widgets6* ]] || fail "$1 does not name its Qt libraries"
     grep -q "usr/bin/$program\$" <<<"$contents" || fail "$1 lacks $program"
     dpkg-deb --extract "$deb" "$root"
+    check_hardening "$root/usr/bin/$program"
     grep -qF 'Permission is hereby granted' "$root/usr/share/doc/$1/copyright" || fail "$1 carries no licence"
     for page in usr/share/man/man1/$program.1.gz usr/share/man/ja/man1/$program.1.gz; do
         [[ -f $root/$page ]] || fail "$1 lacks $page"
@@ -84,6 +107,7 @@ check_depends=$(dpkg-deb --field "$check_deb" Depends)
 [[ $check_depends != *qt6* && $check_depends != *-dev* ]] || fail "nivara-check depends on $check_depends"
 dpkg-deb --extract "$check_deb" "$out/nivara-check"
 [[ -x $out/nivara-check/usr/bin/NivaraCheck ]] || fail "nivara-check lacks usr/bin/NivaraCheck"
+check_hardening "$out/nivara-check/usr/bin/NivaraCheck"
 grep -qF 'Permission is hereby granted' "$out/nivara-check/usr/share/doc/nivara-check/copyright" ||
     fail "nivara-check carries no licence"
 for check_page in man1/NivaraCheck.1.gz:C ja/man1/NivaraCheck.1.gz:C.UTF-8; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # NivaraDesk as a desktop ends it: SIGTERM, SIGINT and SIGHUP release the
 # seats and end the console, also when the release fails and while a box is
-# up; and its boxes belong to its window.
+# up; and its boxes belong to its window. And what it makes of a link or
+# another object at an order file's name: the error box, nothing written
+# through it.
 # Usage: desk_end_e2e.sh NIVARA_DESK ORDER_FILE_HELPER
 source "$(dirname "$0")/lib.sh"
 DESK=$1
@@ -121,5 +123,72 @@ xprop -id "$box" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$conso
 kill -s TERM "$desk_pid"
 ended_with non-zero
 grep -q 'ファイル名の指定が間違っています.' "$E2E_TMP/desk.err" || fail "standard error: $(cat "$E2E_TMP/desk.err")"
+
+# stamp FILE: the bytes, size and modification time of FILE.
+stamp() { echo "$(md5sum <"$1") $(stat -c '%s %y' "$1")"; }
+
+# The console writes only a plain file at an order file's name: a link
+# planted at data/order3.ini (say by a student who can write the share) is
+# refused, and so are a FIFO with a reader and a folder. The files before it
+# hold the new word, those after it the old, the link and its target stay as
+# they were; once the object is gone the console writes all 21 files. Qt's
+# box copies its text only on Windows, so the text is read where the console
+# reports the same failure without a box: ended by a signal while the box is
+# up, its release fails at the same file.
+for kind in relative absolute dangling fifo folder; do
+    note "a $kind object at data/order3.ini: the error box at the start, nothing written through it"
+    linked=$E2E_TMP/linked-$kind
+    mkdir -p "$linked/teacher"
+    write_orders "$linked" on
+    printf 'the teacher%ss grades\r\n' "'" >"$linked/teacher/grades.txt"
+    touch -d '2001-02-03 04:05:06' "$linked/teacher/grades.txt"
+    target_before=$(stamp "$linked/teacher/grades.txt")
+    order3=$linked/data/order3.ini
+    rm "$order3"
+    link=""
+    case $kind in
+        relative) link=../teacher/grades.txt ;;
+        absolute) link=$linked/teacher/grades.txt ;;
+        dangling) link=../teacher/new.txt ;;
+        fifo)
+            mkfifo "$order3"
+            exec 8<>"$order3" # a reader, as a program on the share would be
+            ;;
+        folder) mkdir "$order3" ;;
+    esac
+    [[ -z $link ]] || ln -s "$link" "$order3"
+    want='I/O エラー (1920)'
+    [[ $kind != folder ]] || want='ファイルへのアクセスが拒否されました.'
+
+    start_desk "$linked"
+    wait_until 10 box_window ニバラ制御 || fail "$kind: no error box at the start"
+    files_hold "$linked" off 0 2 || fail "$kind: files 0-2 do not hold off"
+    files_hold "$linked" on 4 20 || fail "$kind: the files after order3.ini changed"
+    [[ $(stamp "$linked/teacher/grades.txt") == "$target_before" ]] || fail "$kind: the link's target changed"
+    [[ ! -e $linked/teacher/new.txt ]] || fail "$kind: the dangling link's target was created"
+    if [[ -n $link ]]; then
+        [[ -L $order3 && $(readlink "$order3") == "$link" ]] || fail "$kind: the link was replaced"
+    fi
+    kill -s TERM "$desk_pid"
+    ended_with non-zero
+    grep -qxF "ニバラ制御: $want" "$E2E_TMP/desk.err" || fail "$kind: standard error: $(cat "$E2E_TMP/desk.err")"
+    [[ $(stamp "$linked/teacher/grades.txt") == "$target_before" ]] || fail "$kind: the link's target changed"
+    if [[ $kind == fifo ]]; then
+        ! read -r -t 0.1 -u 8 line || fail "fifo: the console wrote into it: $line"
+        exec 8<&-
+    fi
+
+    note "the $kind object removed: the console writes all 21 files"
+    rm -rf "$order3"
+    start_desk "$linked"
+    wait_until 10 console_window || fail "$kind: the window did not show"
+    ! box_window ニバラ制御 || fail "$kind: an error box after the removal"
+    files_hold "$linked" off || fail "$kind: the start did not write off into all files"
+    click_button 8
+    wait_until 5 files_hold "$linked" on || fail "$kind: the click did not write on into all files"
+    [[ $(stamp "$linked/teacher/grades.txt") == "$target_before" ]] || fail "$kind: the link's target changed"
+    kill -s TERM "$desk_pid"
+    ended_with 0
+done
 
 echo "PASS: console ended by the desktop"

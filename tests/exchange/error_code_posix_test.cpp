@@ -27,6 +27,7 @@ TEST(CodeForErrno, GivesTheDocumentedWindowsCodes) {
         {ENETUNREACH, ErrorCode::kNetworkError},  {ENOSPC, ErrorCode::kDiskFull},
         {EDQUOT, ErrorCode::kDiskFull},           {EFBIG, ErrorCode::kDiskFull},
         {EEXIST, ErrorCode::kAlreadyExists},      {EIO, ErrorCode::kIoDevice},
+        {ENXIO, ErrorCode::kCantAccessFile},  // a pipe nobody reads, a socket, a device at the name
         {EINVAL, ErrorCode::kGeneralFailure},     {EAGAIN, ErrorCode::kGeneralFailure},
     };
     for (const auto& c : cases) {
