@@ -157,16 +157,8 @@ opened_by key press_super || fail "the Super key did not open the overview"
 stays_black "the Super key"
 
 note "the hot corner while locked"
-if opened_by corner push_into_corner; then
-    stays_black "the hot corner"
-elif [[ $mode == wayland ]]; then
-    # WORKAROUND: the headless shell's pressure barrier ignores the remote
-    # desktop's relative pointer; the corner opens the overview by the same
-    # call as the key.
-    note "the headless shell's hot corner does not answer remote input: not tried"
-else
-    fail "the hot corner did not open the overview"
-fi
+opened_by corner push_into_corner || fail "the hot corner did not open the overview"
+stays_black "the hot corner"
 
 note "a script setting OverviewActive while locked"
 opened_by dbus shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<true>' ||
