@@ -9,7 +9,7 @@
 # black; after release and after quit the overview must open and stay.
 # Usage: seat_gnome_e2e.sh x11|wayland NIVARA_SEAT
 source "$(dirname "$0")/wayland_lib.sh"
-require_tools test gnome-shell gdbus gsettings xterm
+require_tools test gnome-shell gdbus gsettings dconf xterm
 mode=$1
 [[ $mode == x11 || $mode == wayland ]] || fail "usage: seat_gnome_e2e.sh x11|wayland NIVARA_SEAT"
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip "python3-dbus is not installed (scripts/install-deps.sh test)"
@@ -41,9 +41,19 @@ wait_until 10 test -S "$WL_RUN/system_bus" || fail "the system bus did not start
 WL_SYSTEM_BUS="DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_RUN/system_bus"
 wl_start_bus
 
+# The administrator's drop-in (packaging/dconf) as the machine's settings,
+# compiled as `dconf update` compiles /etc/dconf/db/local.d; the profile
+# names the compiled file, since /etc is not the test's to write.
+mkdir -p "$WL_DIR/dconf"
+dconf compile "$WL_DIR/dconf/local" "$(dirname "$0")/../../packaging/dconf/db/local.d" ||
+    fail "the dconf drop-in does not compile"
+printf '%s\n' user-db:user "file-db:$WL_DIR/dconf/local" >"$WL_DIR/dconf/profile"
+chmod -R a+rX "$WL_DIR/dconf"
+WL_DCONF="DCONF_PROFILE=$WL_DIR/dconf/profile"
+
 # No welcome tour, no animations (the overview then opens and closes in one
 # frame), no screen blanking during the test.
-as_session_user "$WL_BUS" sh -c "gsettings set org.gnome.shell welcome-dialog-last-shown-version '$(gnome-shell --version | awk '{print $3}')' &&
+as_session_user "$WL_BUS" "$WL_DCONF" sh -c "gsettings set org.gnome.shell welcome-dialog-last-shown-version '$(gnome-shell --version | awk '{print $3}')' &&
     gsettings set org.gnome.desktop.interface enable-animations false &&
     gsettings set org.gnome.desktop.session idle-delay 0 &&
     gsettings set org.gnome.desktop.notifications show-banners false" || fail "gsettings could not set the session's settings"
@@ -58,16 +68,24 @@ overview_is() {
 
 if [[ $mode == x11 ]]; then
     e2e_start_display 1024x768
-    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" DISPLAY="$E2E_DISPLAY" XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME \
+    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" "$WL_DCONF" DISPLAY="$E2E_DISPLAY" XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME \
         gnome-shell --x11 --replace 2>"$WL_DIR/compositor.log"
     shell_pid=$!
-    printf '%s\n' "DISPLAY=$E2E_DISPLAY" "${WL_BUS}" "${WL_SYSTEM_BUS}" XDG_SESSION_TYPE=x11 \
+    printf '%s\n' "DISPLAY=$E2E_DISPLAY" "${WL_BUS}" "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=x11 \
         XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
     shoot() {
         import -display "$E2E_DISPLAY" -window root "$WL_OUT/shot.png"
     }
     press_super() {
         DISPLAY=$E2E_DISPLAY xdotool key super
+    }
+    # held_shot KEY...: a screenshot while KEY... are held, pressed in order.
+    held_shot() {
+        local keys=("$@")
+        DISPLAY=$E2E_DISPLAY xdotool keydown "${keys[@]}"
+        sleep 0.8
+        shoot
+        DISPLAY=$E2E_DISPLAY xdotool keyup $(printf '%s\n' "${keys[@]}" | tac)
     }
     # The hot corner is a pressure barrier: the pointer must push into it.
     push_into_corner() {
@@ -81,7 +99,7 @@ if [[ $mode == x11 ]]; then
         in_session_spawn xterm -geometry 60x20 -bg "#$1" -e cat
     }
 else
-    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
+    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" "$WL_DCONF" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
         gnome-shell --wayland --headless --virtual-monitor 1024x768 2>"$WL_DIR/compositor.log"
     shell_pid=$!
     wait_until 30 pgrep -P "$shell_pid" -x Xwayland || fail "the shell started no XWayland (log: $(tail -n 5 "$WL_DIR/compositor.log"))"
@@ -91,12 +109,15 @@ else
     x_authority=$(grep -o -- '-auth [^ ]*' <<<"$xwayland" | cut -d ' ' -f 2)
     wait_until 30 test -S "$WL_RUN/wayland-0" || fail "the shell made no Wayland socket"
     printf '%s\n' "DISPLAY=$x_display" "XAUTHORITY=$x_authority" WAYLAND_DISPLAY=wayland-0 "${WL_BUS}" \
-        "${WL_SYSTEM_BUS}" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
+        "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
     shoot() {
         in_session "$WL_DIR/gnome_session.py" shot "$WL_OUT/shot.png"
     }
     press_super() {
         in_session "$WL_DIR/gnome_session.py" keys Super_L
+    }
+    held_shot() {
+        in_session "$WL_DIR/gnome_session.py" hold-shot "$WL_OUT/shot.png" "$@"
     }
     push_into_corner() {
         in_session "$WL_DIR/gnome_session.py" corner
@@ -164,6 +185,18 @@ note "a script setting OverviewActive while locked"
 opened_by dbus shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<true>' ||
     fail "Set OverviewActive true did not open the overview"
 stays_black "Set OverviewActive true"
+
+# Without the drop-in each of these shows over the lock: the switcher with
+# the windows' icons and names, the message list with the messages, the run
+# dialog. The shell offers no client a way to close them.
+note "the switcher, the message list and the run dialog, their keys turned off by the drop-in"
+for keys in "Alt_L Tab" "Super_L v" "Alt_L F2"; do
+    held_shot $keys || fail "no screenshot with $keys held"
+    screen_black || fail "$keys held: a popup shows over the lock"
+    sleep 0.8
+    screen_black || fail "$keys: a popup shows over the lock"
+done
+overview_is false || fail "a popup key left the overview open"
 
 note "off: the overview opens again by its key, and stays"
 orders off
