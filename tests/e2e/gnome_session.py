@@ -8,9 +8,13 @@ org.gnome.Mutter.RemoteDesktop. Usage:
   gnome_session.py keys KEY...               presses KEY... in order, releases them backwards
   gnome_session.py hold-shot FILE KEY...     the same, with a screenshot while they are held
   gnome_session.py corner                    pushes the pointer into the top left corner
+  gnome_session.py watch X Y SECONDS FILE    watches one pixel (through FILE) as bench/pixel_watch does
 """
+import os
+import struct
 import sys
 import time
+import zlib
 
 import dbus
 
@@ -23,6 +27,39 @@ def shoot(bus, path):
     ok, _ = shell.Screenshot(False, False, path, dbus_interface="org.gnome.Shell.Screenshot")
     if not ok:
         sys.exit("the shell took no screenshot")
+
+
+def pixel_is_black(path):
+    """The colour of a 1 x 1 PNG, read without an image library: its one row
+    is a filter byte and the pixel's channels."""
+    with open(path, "rb") as png:
+        data = png.read()
+    pos, chunks = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        if kind == b"IDAT":
+            chunks += data[pos + 8 : pos + 8 + length]
+        pos += 12 + length
+    row = zlib.decompress(chunks)
+    return not any(row[1:4])
+
+
+def watch(bus, x, y, seconds, path):
+    bus.request_name("org.gnome.Screenshot")
+    shell = dbus.Interface(
+        bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot"), "org.gnome.Shell.Screenshot"
+    )
+    last = None
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ok, _ = shell.ScreenshotArea(x, y, 1, 1, False, path)
+        if not ok:
+            sys.exit("the shell took no screenshot")
+        black = pixel_is_black(path)
+        if black != last:
+            print(time.time_ns(), "black" if black else "lit", flush=True)
+            last = black
+        os.unlink(path)
 
 
 def input_session(bus):
@@ -51,6 +88,9 @@ def main():
     what = sys.argv[1]
     if what == "shot":
         shoot(bus, sys.argv[2])
+        return
+    if what == "watch":
+        watch(bus, int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5])
         return
     session = input_session(bus)
     if what == "keys":
