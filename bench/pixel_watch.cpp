@@ -2,8 +2,9 @@
 // millisecond, and prints each time it turns black or lit, as
 // "NANOSECONDS black|lit" (nanoseconds since the epoch), its state at the
 // start first. The shell-view figures read from it how long a view stayed
-// on screen after the key that opened it.
-// Usage: pixel_watch X Y SECONDS
+// on screen after the key that opened it. With UNTIL (black or lit) it ends
+// as soon as the pixel is so, that line last; status 1 when it never was.
+// Usage: pixel_watch X Y SECONDS [UNTIL]
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -23,8 +25,8 @@ long long NowNs() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: pixel_watch X Y SECONDS\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: pixel_watch X Y SECONDS [black|lit]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -35,6 +37,7 @@ int main(int argc, char* argv[]) {
     const int x = std::atoi(argv[1]);
     const int y = std::atoi(argv[2]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
+    const int until = argc == 5 ? (std::string(argv[4]) == "black" ? 1 : 0) : -1;
     int last = -1;
     while (std::chrono::steady_clock::now() < deadline) {
         XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -46,9 +49,13 @@ int main(int argc, char* argv[]) {
                 std::fflush(stdout);
                 last = black;
             }
+            if (black == until) {
+                XCloseDisplay(display);
+                return 0;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     XCloseDisplay(display);
-    return 0;
+    return until == -1 ? 0 : 1;
 }

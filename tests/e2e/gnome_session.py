@@ -8,7 +8,8 @@ org.gnome.Mutter.RemoteDesktop. Usage:
   gnome_session.py keys KEY...               presses KEY... in order, releases them backwards
   gnome_session.py hold-shot FILE KEY...     the same, with a screenshot while they are held
   gnome_session.py corner                    pushes the pointer into the top left corner
-  gnome_session.py watch X Y SECONDS FILE    watches one pixel (through FILE) as bench/pixel_watch does
+  gnome_session.py watch FILE X Y SECONDS [UNTIL]
+                                             watches one pixel (through FILE) as bench/pixel_watch does
 """
 import os
 import struct
@@ -44,7 +45,7 @@ def pixel_is_black(path):
     return not any(row[1:4])
 
 
-def watch(bus, x, y, seconds, path):
+def watch(bus, path, x, y, seconds, until=None):
     bus.request_name("org.gnome.Screenshot")
     shell = dbus.Interface(
         bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot"), "org.gnome.Shell.Screenshot"
@@ -60,6 +61,10 @@ def watch(bus, x, y, seconds, path):
             print(time.time_ns(), "black" if black else "lit", flush=True)
             last = black
         os.unlink(path)
+        if until is not None and black == (until == "black"):
+            return
+    if until is not None:
+        sys.exit(1)
 
 
 def input_session(bus):
@@ -90,10 +95,12 @@ def main():
         shoot(bus, sys.argv[2])
         return
     if what == "watch":
-        watch(bus, int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5])
+        watch(bus, sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), *sys.argv[6:7])
         return
     session = input_session(bus)
     if what == "keys":
+        # The moment the keys go, for the figures.
+        print(time.time_ns(), flush=True)
         press(session, sys.argv[2:])
     elif what == "hold-shot":
         press(session, sys.argv[3:], lambda: (time.sleep(0.8), shoot(bus, sys.argv[2])))
