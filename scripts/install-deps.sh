@@ -12,7 +12,7 @@ declare -A groups=(
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd
-            gnome-shell gnome-shell-extension-appindicator python3-dbus xterm dconf-cli"
+            gnome-shell python3-dbus xterm dconf-cli"
     [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils
             libfuse3-dev fuse3 gnuplot-nox lintian man-db dex"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils

@@ -27,6 +27,8 @@ gnome_start_session() {
     wl_prepare "$2"
     cp "$GNOME_LIB_DIR/gnome_session.py" "$WL_DIR/gnome_session.py"
     chmod 755 "$WL_DIR/gnome_session.py"
+    # The session's programs start here, not in a checkout its user may not read.
+    cd "$WL_DIR"
 
     # The shell asks the system bus for logind, accounts and the like: a
     # private one, open to all, where nothing answers (the shell goes on
