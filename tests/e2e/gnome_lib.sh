@@ -19,8 +19,8 @@ set_overview() {
 }
 
 # gnome_start_session x11|wayland SEAT: the shell, in its overview as it
-# starts, and for the mode: shoot (the screen into $WL_OUT/shot.png),
-# press_super, held_shot KEY..., push_into_corner, ordinary_window COLOUR.
+# starts, and for the mode: shoot (the screen into $WL_OUT/shot.png, with
+# HOLD_KEYS held if set), press_super, push_into_corner, ordinary_window COLOUR.
 gnome_start_session() {
     local mode=$1 xwayland x_display x_authority
     [[ $mode == x11 || $mode == wayland ]] || fail "unknown GNOME Shell mode '$mode' (x11 or wayland)"
@@ -81,19 +81,17 @@ EOF
         shell_pid=$!
         printf '%s\n' "DISPLAY=$E2E_DISPLAY" "${WL_BUS}" "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=x11 \
             XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
+        # With HOLD_KEYS set, the screenshot is taken while they are held
+        # (pressed in order, released backwards).
         shoot() {
-            import -display "$E2E_DISPLAY" -window root "$WL_OUT/shot.png"
+            local status=0
+            [[ -z ${HOLD_KEYS:-} ]] || { DISPLAY=$E2E_DISPLAY xdotool keydown $HOLD_KEYS && sleep 0.8; }
+            import -display "$E2E_DISPLAY" -window root "$WL_OUT/shot.png" || status=$?
+            [[ -z ${HOLD_KEYS:-} ]] || DISPLAY=$E2E_DISPLAY xdotool keyup $(tr ' ' '\n' <<<"$HOLD_KEYS" | tac)
+            return "$status"
         }
         press_super() {
             DISPLAY=$E2E_DISPLAY xdotool key super
-        }
-        # held_shot KEY...: a screenshot while KEY... are held, pressed in order.
-        held_shot() {
-            local keys=("$@")
-            DISPLAY=$E2E_DISPLAY xdotool keydown "${keys[@]}"
-            sleep 0.8
-            shoot
-            DISPLAY=$E2E_DISPLAY xdotool keyup $(printf '%s\n' "${keys[@]}" | tac)
         }
         # The hot corner is a pressure barrier: the pointer must push into it.
         push_into_corner() {
@@ -120,13 +118,14 @@ EOF
         printf '%s\n' "DISPLAY=$x_display" "XAUTHORITY=$x_authority" WAYLAND_DISPLAY=wayland-0 "${WL_BUS}" \
             "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
         shoot() {
-            in_session "$WL_DIR/gnome_session.py" shot "$WL_OUT/shot.png"
+            if [[ -n ${HOLD_KEYS:-} ]]; then
+                in_session "$WL_DIR/gnome_session.py" hold-shot "$WL_OUT/shot.png" $HOLD_KEYS
+            else
+                in_session "$WL_DIR/gnome_session.py" shot "$WL_OUT/shot.png"
+            fi
         }
         press_super() {
             in_session "$WL_DIR/gnome_session.py" keys Super_L
-        }
-        held_shot() {
-            in_session "$WL_DIR/gnome_session.py" hold-shot "$WL_OUT/shot.png" "$@"
         }
         push_into_corner() {
             in_session "$WL_DIR/gnome_session.py" corner

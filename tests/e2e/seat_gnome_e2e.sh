@@ -62,8 +62,7 @@ x11_lock_window_is_override_redirect || fail "the lock window is managed"
 # dialog. The shell offers no client a way to close them.
 note "the switcher, the message list and the run dialog, their keys turned off by the drop-in"
 for keys in "Alt_L Tab" "Super_L v" "Alt_L F2"; do
-    held_shot $keys || fail "no screenshot with $keys held"
-    screen_black || fail "$keys held: a popup shows over the lock"
+    HOLD_KEYS=$keys screen_black || fail "$keys held: a popup shows over the lock"
     sleep 0.8
     screen_black || fail "$keys: a popup shows over the lock"
 done
