@@ -125,7 +125,7 @@ EOF
             fi
         }
         press_super() {
-            in_session "$WL_DIR/gnome_session.py" keys Super_L
+            in_session "$WL_DIR/gnome_session.py" keys Super_L >/dev/null
         }
         push_into_corner() {
             in_session "$WL_DIR/gnome_session.py" corner
