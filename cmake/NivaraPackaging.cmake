@@ -61,6 +61,9 @@ install(FILES packaging/nivara-seat-autostart.desktop DESTINATION /etc/xdg/autos
     RENAME nivara-seat.desktop COMPONENT seat)
 install(FILES packaging/nivara-seat.service DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nivara-seat/examples
     COMPONENT seat)
+# GNOME Shell's popups that no client can close, turned off for every account
+# (docs/desktops.md): copied under /etc/dconf by the administrator who wants them.
+install(DIRECTORY packaging/dconf DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nivara-seat/examples COMPONENT seat)
 file(WRITE ${nivara_pkg}/seat-control/conffiles "/etc/xdg/autostart/nivara-seat.desktop\n")
 
 nivara_install_common(desk nivara-desk NivaraDesk)

@@ -12,7 +12,8 @@ declare -A groups=(
             nlohmann-json3-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
-            qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd"
+            qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd
+            gnome-shell python3-dbus xterm dconf-cli"
     [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils
             libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
