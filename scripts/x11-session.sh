@@ -5,6 +5,8 @@
 
 X11_PIDS=()
 X11_TMP=$(mktemp -d "${TMPDIR:-/tmp}/nivara-x11.XXXXXX")
+# Further folders of the session, removed with it.
+X11_DIRS=()
 
 x11_cleanup() {
     local pid
@@ -14,7 +16,7 @@ x11_cleanup() {
     for pid in "${X11_PIDS[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    rm -rf "$X11_TMP"
+    rm -rf "$X11_TMP" "${X11_DIRS[@]}"
 }
 
 # Starts a background process and remembers it for the cleanup.
