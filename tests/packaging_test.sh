@@ -53,6 +53,21 @@ check_package() {
 check_package nivara-seat "生徒機制御プログラム　ニバラ" NivaraSeat
 check_package nivara-desk "先生用制御プログラム　ニバラ" NivaraDesk
 
+# The English pages read in any locale: a terminal in the C locale (ssh,
+# cron mail, servers) has no Japanese glyphs, troff drops each with a warning
+# and leaves its quotes empty, so these pages give the programs' texts in
+# English.
+english_pages=("$out"/nivara-*/usr/share/man/man1/*.1.gz)
+[[ ${#english_pages[@]} == 2 && -f ${english_pages[0]} ]] || fail "not two English pages: ${english_pages[*]}"
+for page in "${english_pages[@]}"; do
+    for locale in C C.UTF-8; do
+        LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" >"$out/page.txt" 2>"$out/page.err" ||
+            fail "man cannot render $page under LC_ALL=$locale"
+        [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page under LC_ALL=$locale"; }
+        ! grep -nE '""|“”' "$out/page.txt" || fail "an empty quote in $page under LC_ALL=$locale"
+    done
+done
+
 autostart=etc/xdg/autostart/nivara-seat.desktop
 [[ -f $out/nivara-seat/$autostart ]] || fail "the seat package has no autostart entry"
 dpkg-deb --ctrl-tarfile "$out/nivara-seat_${version}_amd64.deb" | tar -xO ./conffiles | grep -qx "/$autostart" ||
@@ -67,9 +82,16 @@ if command -v systemd-analyze >/dev/null; then
     # A folder of its own: systemd-analyze also reads what lies beside the unit.
     mkdir "$out/unit"
     unit=$out/unit/nivara-seat.service
-    sed "s|/usr/bin/NivaraSeat|$build/seat/NivaraSeat|; s|/srv/nivara|$out|" "$source/packaging/nivara-seat.service" >"$unit"
+    # systemd splits a command line at spaces and expands %: the build's
+    # program (its path may hold both) goes in quoted, each % doubled.
+    unit_text=$(<"$source/packaging/nivara-seat.service")
+    unit_program=$build/seat/NivaraSeat
+    unit_text=${unit_text//\/usr\/bin\/NivaraSeat/"\"${unit_program//%/%%}\""}
+    unit_text=${unit_text//\/srv\/nivara/"${out//%/%%}"}
+    printf '%s\n' "$unit_text" >"$unit"
     verdict=$(systemd-analyze verify "$unit" 2>&1) || true
-    ! grep -E 'Unknown|Invalid|Missing|bad|Failed to parse' <<<"$verdict" || fail "the example unit does not parse"
+    ! grep -E 'Unknown|Invalid|Missing|bad|Failed to parse|not executable' <<<"$verdict" ||
+        fail "the example unit does not parse or names no program"
 else
     grep -q '^WorkingDirectory=/' "$source/packaging/nivara-seat.service" || fail "the unit names no working folder"
 fi
