@@ -164,7 +164,7 @@ as_user_sanitizer_options() {
             file=${file%[\"\']}
             copy=$AS_USER_DIR/$name.supp
             cp "$file" "$copy" || fail "could not copy the suppressions $file for the account"
-            value=${value/"${BASH_REMATCH[0]}"/suppressions=\"$copy\"}
+            value=${value/"${BASH_REMATCH[0]}"/"suppressions=\"$copy\""}
         fi
         AS_USER_SANITIZER_ENV+=("$name=$value")
     done
