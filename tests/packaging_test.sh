@@ -17,9 +17,13 @@ version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
 
 echo "--- lintian"
-lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' | tee "$out/lintian.log" ||
-    true
-lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+# WORKAROUND: lintian 2.116 encodes a non-ASCII TMPDIR twice and then cannot
+# open the files it unpacked there: its scratch folder is a plain one.
+lintian_tmp=(env TMPDIR=/tmp)
+"${lintian_tmp[@]}" lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' |
+    tee "$out/lintian.log" || true
+"${lintian_tmp[@]}" lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 ||
+    fail "lintian reports errors or warnings"
 
 # check_package PACKAGE SUMMARY PROGRAM: fields, contents, manual pages and desktop entries of one package.
 check_package() {
