@@ -120,7 +120,8 @@ as_user_prepare() {
     umask 022
     AS_USER_PREFIX=()
     if [[ $(id -u) -eq 0 ]]; then
-        command -v useradd >/dev/null || skip "no unprivileged account can be made for the session: no useradd"
+        id "$AS_USER" >/dev/null 2>&1 || command -v useradd >/dev/null ||
+            skip "no unprivileged account can be made for the session: no useradd"
         command -v setpriv >/dev/null || skip "no setpriv to run programs as the unprivileged account (scripts/install-deps.sh test)"
         # Runs that start together must not meet the account half made (seen
         # on a fresh machine: the session of one of them did not start): one
