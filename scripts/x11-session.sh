@@ -3,14 +3,7 @@
 # that nobody else is likely to use, with a real window manager (openbox)
 # and a real tray host (trayer), and stops exactly the processes it started.
 
-# The X tools (xdotool, xprop) read window titles in the locale's character
-# set: under the C or POSIX locale (a bare ssh or su session, cron, CI) they
-# cannot read the programs' Japanese titles, and every search for a window
-# fails. A locale that is not UTF-8 gives way to C.UTF-8, which every Debian
-# has; a UTF-8 one (ja_JP.UTF-8, say) is kept.
-if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then
-    export LC_ALL=C.UTF-8
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/utf8-locale.sh"
 
 X11_PIDS=()
 X11_TMP=$(mktemp -d "${TMPDIR:-/tmp}/nivara-x11.XXXXXX")

@@ -13,7 +13,7 @@ export NIVARA_BIN_DIR=$1
 # A copy of the command in a project of its own: whatever it makes is seen there.
 copy=$E2E_TMP/project
 mkdir -p "$copy/scripts"
-cp "$project/scripts/run.sh" "$project/scripts/x11-session.sh" "$copy/scripts/"
+cp "$project/scripts/run.sh" "$project/scripts/x11-session.sh" "$project/scripts/utf8-locale.sh" "$copy/scripts/"
 run() { bash "$copy/scripts/run.sh" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err"; }
 unchanged() { [[ ! -e $copy/demo && ! -e $E2E_TMP/fresh ]]; }
 
