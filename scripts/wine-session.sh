@@ -5,6 +5,8 @@
 # redirected: started by a test instead, they would inherit ctest's pipes and
 # hold them open after the test, and ctest would wait for ever.
 
+source "$(dirname "${BASH_SOURCE[0]}")/utf8-locale.sh"
+
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/nivara-wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="

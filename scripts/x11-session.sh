@@ -3,8 +3,12 @@
 # that nobody else is likely to use, with a real window manager (openbox)
 # and a real tray host (trayer), and stops exactly the processes it started.
 
+source "$(dirname "${BASH_SOURCE[0]}")/utf8-locale.sh"
+
 X11_PIDS=()
 X11_TMP=$(mktemp -d "${TMPDIR:-/tmp}/nivara-x11.XXXXXX")
+# Further folders of the session, removed with it.
+X11_DIRS=()
 
 x11_cleanup() {
     local pid
@@ -14,7 +18,7 @@ x11_cleanup() {
     for pid in "${X11_PIDS[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    rm -rf "$X11_TMP"
+    rm -rf "$X11_TMP" "${X11_DIRS[@]}"
 }
 
 # Starts a background process and remembers it for the cleanup.

@@ -21,10 +21,15 @@ version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
 
 echo "--- lintian"
-lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' | tee "$out/lintian.log" ||
-    true
-lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 || fail "lintian reports errors or warnings"
-lintian --pedantic --info "$out"/*.deb >"$out/pedantic.log" 2>&1 || { cat "$out/pedantic.log"; fail "lintian --pedantic failed"; }
+# WORKAROUND: lintian 2.116 encodes a non-ASCII TMPDIR twice and then cannot
+# open the files it unpacked there: its scratch folder is a plain one.
+lintian_tmp=(env TMPDIR=/tmp)
+"${lintian_tmp[@]}" lintian --fail-on error,warning --info "$out"/*.deb 2>&1 | grep -v 'running with root privileges' |
+    tee "$out/lintian.log" || true
+"${lintian_tmp[@]}" lintian --fail-on error,warning "$out"/*.deb >/dev/null 2>&1 ||
+    fail "lintian reports errors or warnings"
+"${lintian_tmp[@]}" lintian --pedantic --info "$out"/*.deb >"$out/pedantic.log" 2>&1 ||
+    { cat "$out/pedantic.log"; fail "lintian --pedantic failed"; }
 [[ $hardened != ON ]] || ! grep ' hardening-' "$out/pedantic.log" || fail "lintian finds the programs' hardening lacking"
 
 # check_hardening EXECUTABLE: every feature hardening-check knows, but
@@ -76,6 +81,21 @@ check_package() {
 check_package nivara-seat "生徒機制御プログラム　ニバラ" NivaraSeat
 check_package nivara-desk "先生用制御プログラム　ニバラ" NivaraDesk
 
+# The English pages read in any locale: a terminal in the C locale (ssh,
+# cron mail, servers) has no Japanese glyphs, troff drops each with a warning
+# and leaves its quotes empty, so these pages give the programs' texts in
+# English.
+english_pages=("$out"/nivara-*/usr/share/man/man1/*.1.gz)
+[[ ${#english_pages[@]} == 2 && -f ${english_pages[0]} ]] || fail "not two English pages: ${english_pages[*]}"
+for page in "${english_pages[@]}"; do
+    for locale in C C.UTF-8; do
+        LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" >"$out/page.txt" 2>"$out/page.err" ||
+            fail "man cannot render $page under LC_ALL=$locale"
+        [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page under LC_ALL=$locale"; }
+        ! grep -nE '""|“”' "$out/page.txt" || fail "an empty quote in $page under LC_ALL=$locale"
+    done
+done
+
 autostart=etc/xdg/autostart/nivara-seat.desktop
 [[ -f $out/nivara-seat/$autostart ]] || fail "the seat package has no autostart entry"
 dpkg-deb --ctrl-tarfile "$out/nivara-seat_${version}_amd64.deb" | tar -xO ./conffiles | grep -qx "/$autostart" ||
@@ -90,9 +110,16 @@ if command -v systemd-analyze >/dev/null; then
     # A folder of its own: systemd-analyze also reads what lies beside the unit.
     mkdir "$out/unit"
     unit=$out/unit/nivara-seat.service
-    sed "s|/usr/bin/NivaraSeat|$build/seat/NivaraSeat|; s|/srv/nivara|$out|" "$source/packaging/nivara-seat.service" >"$unit"
+    # systemd splits a command line at spaces and expands %: the build's
+    # program (its path may hold both) goes in quoted, each % doubled.
+    unit_text=$(<"$source/packaging/nivara-seat.service")
+    unit_program=$build/seat/NivaraSeat
+    unit_text=${unit_text//\/usr\/bin\/NivaraSeat/"\"${unit_program//%/%%}\""}
+    unit_text=${unit_text//\/srv\/nivara/"${out//%/%%}"}
+    printf '%s\n' "$unit_text" >"$unit"
     verdict=$(systemd-analyze verify "$unit" 2>&1) || true
-    ! grep -E 'Unknown|Invalid|Missing|bad|Failed to parse' <<<"$verdict" || fail "the example unit does not parse"
+    ! grep -E 'Unknown|Invalid|Missing|bad|Failed to parse|not executable' <<<"$verdict" ||
+        fail "the example unit does not parse or names no program"
 else
     grep -q '^WorkingDirectory=/' "$source/packaging/nivara-seat.service" || fail "the unit names no working folder"
 fi

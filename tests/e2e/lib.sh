@@ -87,3 +87,101 @@ e2e_start_seat() {
     seat_pid=$!
     X11_PIDS+=("$seat_pid")
 }
+
+# Running programs as an unprivileged account. Some programs refuse to run as
+# root (Wayland compositors: sway, mutter, GNOME Shell, KWin), so a test run
+# as root runs them as the account nivara-e2e, made for the purpose, and
+# gives it what it needs and nothing more: a folder of its own in /tmp (not
+# under $TMPDIR or the checkout: either may be private to the caller), copies
+# of the files it runs or reads, and a bare environment. Run by an ordinary
+# user, the test runs them as that user, in the same kind of folder.
+#
+#   as_user_prepare FILE...   makes the account (once a machine) and the folder
+#       AS_USER_DIR (mode 700, the account's, removed by x11_cleanup) with
+#       home/ (HOME) and run/ (XDG_RUNTIME_DIR) in it; copies each FILE into
+#       AS_USER_DIR/bin and lists the copies, in order, in AS_USER_FILES. The
+#       sanitizer settings of the run go along, with copies of their
+#       suppressions. Skips the test when no such account can be made.
+#   as_user_command [-C DIR] VAR=VALUE... COMMAND...   sets AS_USER_COMMAND to
+#       COMMAND as the account, in DIR (default its home), with PATH, HOME,
+#       XDG_RUNTIME_DIR, LANG=C.UTF-8, the sanitizer settings and the given
+#       variables only. The process is COMMAND itself (setpriv and env exec
+#       it), so its pid can go into X11_PIDS.
+#   as_user [-C DIR] VAR=VALUE... COMMAND...   runs it so.
+#
+# For example:
+#   as_user_prepare "$seat"
+#   as_user -C "$AS_USER_DIR/room" DISPLAY="$DISPLAY" "${AS_USER_FILES[0]}"
+AS_USER=nivara-e2e
+
+as_user_prepare() {
+    # What the test writes for the account (configurations, order files) must
+    # be readable by it, whatever the caller's umask.
+    umask 022
+    AS_USER_PREFIX=()
+    if [[ $(id -u) -eq 0 ]]; then
+        id "$AS_USER" >/dev/null 2>&1 || command -v useradd >/dev/null ||
+            skip "no unprivileged account can be made for the session: no useradd"
+        command -v setpriv >/dev/null || skip "no setpriv to run programs as the unprivileged account (scripts/install-deps.sh test)"
+        # Runs that start together must not meet the account half made (seen
+        # on a fresh machine: the session of one of them did not start): one
+        # makes it while the others wait on the lock, then find it made.
+        local made
+        made=$(flock /run/lock/nivara-e2e-user.lock sh -c \
+            'id "$1" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1" 2>&1' \
+            sh "$AS_USER") || skip "no unprivileged account can be made for the session: ${made:-useradd failed}"
+        AS_USER_PREFIX=(setpriv --reuid="$AS_USER" --regid="$AS_USER" --clear-groups --reset-env)
+    fi
+    AS_USER_DIR=$(mktemp -d /tmp/nivara-user.XXXXXX)
+    X11_DIRS+=("$AS_USER_DIR")
+    mkdir "$AS_USER_DIR/bin" "$AS_USER_DIR/home" "$AS_USER_DIR/run"
+    chmod 700 "$AS_USER_DIR/run"
+    AS_USER_FILES=()
+    local file copy
+    for file in "$@"; do
+        copy=$AS_USER_DIR/bin/$(basename "$file")
+        [[ ! -e $copy ]] || fail "two files named $(basename "$file") for the account"
+        cp "$file" "$copy" || fail "could not copy $file for the account"
+        AS_USER_FILES+=("$copy")
+    done
+    as_user_sanitizer_options
+    if [[ $(id -u) -eq 0 ]]; then
+        chown "$AS_USER:" "$AS_USER_DIR" "$AS_USER_DIR/home" "$AS_USER_DIR/run"
+    fi
+}
+
+# The sanitizer settings of the run, with their suppressions copied where the
+# account can read them. A suppressions path may be quoted ("..." or '...'):
+# that is how a path with a space or a colon is written.
+as_user_sanitizer_options() {
+    AS_USER_SANITIZER_ENV=()
+    local name value pattern="suppressions=(\"[^\"]*\"|'[^']*'|[^:]*)" file copy
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        value=${!name:-}
+        [[ -n $value ]] || continue
+        if [[ $value =~ $pattern ]]; then
+            file=${BASH_REMATCH[1]}
+            file=${file#[\"\']}
+            file=${file%[\"\']}
+            copy=$AS_USER_DIR/$name.supp
+            cp "$file" "$copy" || fail "could not copy the suppressions $file for the account"
+            value=${value/"${BASH_REMATCH[0]}"/"suppressions=\"$copy\""}
+        fi
+        AS_USER_SANITIZER_ENV+=("$name=$value")
+    done
+}
+
+as_user_command() {
+    local dir=$AS_USER_DIR/home
+    if [[ ${1:-} == -C ]]; then
+        dir=$2
+        shift 2
+    fi
+    AS_USER_COMMAND=("${AS_USER_PREFIX[@]}" env -i -C "$dir" PATH=/usr/local/bin:/usr/bin:/bin
+        HOME="$AS_USER_DIR/home" XDG_RUNTIME_DIR="$AS_USER_DIR/run" LANG=C.UTF-8 "${AS_USER_SANITIZER_ENV[@]}" "$@")
+}
+
+as_user() {
+    as_user_command "$@"
+    "${AS_USER_COMMAND[@]}"
+}

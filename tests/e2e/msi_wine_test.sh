@@ -73,8 +73,10 @@ shortcut() {
 lnk_field() {
     lnkinfo "$1" | sed -n "s/^\t$2[[:space:]]*: //p"
 }
+# The prefix's profile folder bears the user's name, which may hold "nivara"
+# too: it is no leftover.
 nivara_leftovers() {
-    find -L "$drive_c" "$HOME" -iname '*nivara*' | grep . && return 0
+    find -L "$drive_c" "$HOME" -iname '*nivara*' ! -path "$drive_c/users/$(id -un)" | grep . && return 0
     arp_entries | grep .
 }
 

@@ -13,15 +13,17 @@ export NIVARA_BIN_DIR=$1
 # A copy of the command in a project of its own: whatever it makes is seen there.
 copy=$E2E_TMP/project
 mkdir -p "$copy/scripts"
-cp "$project/scripts/run.sh" "$project/scripts/x11-session.sh" "$copy/scripts/"
+cp "$project/scripts/run.sh" "$project/scripts/x11-session.sh" "$project/scripts/utf8-locale.sh" "$copy/scripts/"
 run() { bash "$copy/scripts/run.sh" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err"; }
 unchanged() { [[ ! -e $copy/demo && ! -e $E2E_TMP/fresh ]]; }
 
 note "bad arguments: usage on standard error, status 2, nothing made"
-for args in "--seats" "--seats x" "--seats 0" "--seats 21" "--unknown" "$E2E_TMP/fresh extra" "$E2E_TMP/fresh --seats"; do
+# Each case is a word list; FRESH stands for a folder path, which may hold spaces.
+for args in "--seats" "--seats x" "--seats 0" "--seats 21" "--unknown" "FRESH extra" "FRESH --seats"; do
     status=0
-    # shellcheck disable=SC2086 # the cases are word lists
-    env -u DISPLAY bash "$copy/scripts/run.sh" $args >"$E2E_TMP/out" 2>"$E2E_TMP/err" || status=$?
+    read -ra words <<<"$args"
+    words=("${words[@]/#FRESH/"$E2E_TMP/fresh"}")
+    env -u DISPLAY bash "$copy/scripts/run.sh" "${words[@]}" >"$E2E_TMP/out" 2>"$E2E_TMP/err" || status=$?
     [[ $status == 2 ]] || fail "'$args' ended with $status, not 2"
     [[ ! -s $E2E_TMP/out ]] || fail "'$args' wrote to standard output: $(cat "$E2E_TMP/out")"
     grep -q '^usage: scripts/run.sh' "$E2E_TMP/err" || fail "'$args' gave no usage line: $(cat "$E2E_TMP/err")"
@@ -32,7 +34,7 @@ note "a shared folder that does not exist is an error, and is not made"
 status=0
 env -u DISPLAY bash "$copy/scripts/run.sh" "$E2E_TMP/fresh" >"$E2E_TMP/out" 2>"$E2E_TMP/err" || status=$?
 ((status != 0)) || fail "a missing folder ended with status 0"
-grep -q "the shared folder '$E2E_TMP/fresh' does not exist" "$E2E_TMP/err" || fail "no clear message: $(cat "$E2E_TMP/err")"
+grep -qF "the shared folder '$E2E_TMP/fresh' does not exist" "$E2E_TMP/err" || fail "no clear message: $(cat "$E2E_TMP/err")"
 unchanged || fail "the missing folder was made"
 
 note "a display that cannot be opened: a message and a failure status"

@@ -1,71 +1,34 @@
 # Helpers of the end-to-end tests under Wayland compositors: sourced, not run.
-# Compositors refuse to run as root, so when the tests run as root everything
-# of the session (compositor, D-Bus, native windows, the seat) runs as an
-# unprivileged user made for the purpose, inside a folder of its own.
+# Compositors refuse to run as root, so everything of the session
+# (compositor, D-Bus, native windows, the seat) runs as the unprivileged
+# account of lib.sh's as_user, in its folder.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-WL_USER=nivara-e2e
-WL_DIR=$E2E_TMP/session
-WL_RUN=$WL_DIR/run
-WL_OUT=$WL_DIR/out
-WL_ENV=$WL_OUT/session.env
+WL_DIR=
 
 require_tools test setpriv grim foot dbus-daemon
 
-# wl_prepare SEAT: the session's folders, and a copy of the seat that the
-# session's user can run wherever the build lies.
+# wl_prepare SEAT: the session's account and folders, and a copy of the seat
+# that the account can run wherever the build lies. The test writes the
+# order files into WL_DIR/room; the session writes into WL_OUT.
 wl_prepare() {
-    chmod 755 "$E2E_TMP"
-    mkdir -p "$WL_DIR" "$WL_RUN" "$WL_OUT" "$WL_DIR/home" "$WL_DIR/room"
-    chmod 755 "$WL_DIR"
-    chmod 700 "$WL_RUN"
-    cp "$1" "$WL_DIR/NivaraSeat"
-    chmod 755 "$WL_DIR/NivaraSeat"
-    WL_SEAT=$WL_DIR/NivaraSeat
-    wl_sanitizer_options
+    as_user_prepare "$1"
+    WL_SEAT=${AS_USER_FILES[0]}
+    WL_DIR=$AS_USER_DIR
+    WL_RUN=$AS_USER_DIR/run
+    WL_OUT=$WL_DIR/out
+    WL_ENV=$WL_OUT/session.env
+    mkdir "$WL_OUT" "$WL_DIR/room"
     if [[ $(id -u) -eq 0 ]]; then
-        # Runs that start together must not meet the user half made (seen on
-        # a fresh machine: the session of one of them did not start): one
-        # makes it while the others wait on the lock, then find it made.
-        flock /run/lock/nivara-e2e-user.lock sh -c \
-            'id "$1" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
-            sh "$WL_USER" || fail "could not make the user $WL_USER"
-        chown "$WL_USER:" "$WL_RUN" "$WL_OUT" "$WL_DIR/home"
-        WL_AS_USER=(setpriv --reuid="$WL_USER" --regid="$WL_USER" --clear-groups --reset-env)
-    else
-        WL_AS_USER=()
+        chown "$AS_USER:" "$WL_OUT"
     fi
 }
 
-# The sanitizer settings of the test run, with the suppressions where the
-# session's user can read them.
-wl_sanitizer_options() {
-    WL_SANITIZER_ENV=()
-    local name value file
-    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-        value=${!name:-}
-        [[ -n $value ]] || continue
-        if [[ $value =~ suppressions=([^:]+) ]]; then
-            file=${BASH_REMATCH[1]}
-            cp "$file" "$WL_DIR/$name.supp"
-            chmod 644 "$WL_DIR/$name.supp"
-            value=${value/suppressions=$file/suppressions=$WL_DIR/$name.supp}
-        fi
-        WL_SANITIZER_ENV+=("$name=$value")
-    done
-}
-
-# session_command VAR=VALUE... COMMAND...: sets WL_COMMAND to COMMAND as the
-# session's user, with a bare environment plus the given variables.
+# session_command [-C DIR] VAR=VALUE... COMMAND...: sets WL_COMMAND to COMMAND
+# as the session's account, with a bare environment plus the given variables.
 session_command() {
-    WL_COMMAND=("${WL_AS_USER[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$WL_DIR/home"
-        XDG_RUNTIME_DIR="$WL_RUN" LANG=C.UTF-8 "${WL_SANITIZER_ENV[@]}" "$@")
-}
-
-# as_session_user VAR=VALUE... COMMAND...: runs it so.
-as_session_user() {
-    session_command "$@"
-    "${WL_COMMAND[@]}"
+    as_user_command "$@"
+    WL_COMMAND=("${AS_USER_COMMAND[@]}")
 }
 
 # session_spawn VAR=VALUE... COMMAND...: in the background, remembered for
@@ -76,12 +39,16 @@ session_spawn() {
     X11_PIDS+=($!)
 }
 
-# in_session_command COMMAND...: WL_COMMAND for COMMAND as a program of the
-# session, with the environment that the compositor gives its programs.
+# in_session_command [-C DIR] COMMAND...: WL_COMMAND for COMMAND as a program
+# of the session, with the environment that the compositor gives its programs.
 in_session_command() {
-    local vars
+    local vars dir=()
+    if [[ ${1:-} == -C ]]; then
+        dir=(-C "$2")
+        shift 2
+    fi
     mapfile -t vars <"$WL_ENV"
-    session_command "${vars[@]}" "$@"
+    session_command "${dir[@]}" "${vars[@]}" "$@"
 }
 
 in_session() {
@@ -113,8 +80,8 @@ wl_wait_session() {
 # start_session_seat [VAR=VALUE...]: the real seat in the shared folder, as
 # the session's autostart starts it; seat_pid is its process.
 start_session_seat() {
-    in_session_command "$@" "$WL_SEAT"
-    (cd "$WL_DIR/room" && exec "${WL_COMMAND[@]}") >>"$WL_DIR/seat.log" 2>&1 &
+    in_session_command -C "$WL_DIR/room" "$@" "$WL_SEAT"
+    "${WL_COMMAND[@]}" >>"$WL_DIR/seat.log" 2>&1 &
     seat_pid=$!
     X11_PIDS+=("$seat_pid")
 }
@@ -168,7 +135,7 @@ screen_black() {
 fail() {
     echo "FAIL: $*" >&2
     local log
-    for log in "$WL_DIR"/*.log; do
+    [[ -n $WL_DIR ]] && for log in "$WL_DIR"/*.log; do
         [[ -f $log ]] && { echo "--- $log" && tail -n 15 "$log"; } >&2
     done
     [[ -n ${E2E_KEEP_SHOTS:-} && -d $WL_OUT ]] && cp "$WL_OUT"/*.png "$E2E_KEEP_SHOTS"/ 2>/dev/null

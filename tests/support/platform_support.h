@@ -3,10 +3,16 @@
 // What the tests need to do differently on each platform.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace nivara::testing {
+
+// Where the tests' work folders go: the system's temporary folder; on POSIX
+// as root /tmp, which the child dropped to "nobody" can enter (root's TMPDIR
+// may be private to root, as pam_tmpdir makes it).
+std::filesystem::path TemporaryFolder();
 
 // Takes away the right to write the file.
 void MakeReadOnly(const std::string& path);

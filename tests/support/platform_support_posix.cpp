@@ -10,6 +10,10 @@
 
 namespace nivara::testing {
 
+std::filesystem::path TemporaryFolder() {
+    return ::geteuid() == 0 ? std::filesystem::path("/tmp") : std::filesystem::temp_directory_path();
+}
+
 void MakeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
 
 int RunWherePermissionsApply(const std::function<int()>& body) { return RunUnprivileged(body); }

@@ -9,6 +9,8 @@
 
 namespace nivara::testing {
 
+std::filesystem::path TemporaryFolder() { return std::filesystem::temp_directory_path(); }
+
 void MakeReadOnly(const std::string& path) {
     ::SetFileAttributesW(exchange::WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY);
 }

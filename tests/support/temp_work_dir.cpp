@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 #include "order_file.h"
+#include "platform_support.h"
 
 namespace nivara::testing {
 
 TempWorkDir::TempWorkDir() {
     std::random_device random;
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        const auto candidate = std::filesystem::temp_directory_path() / ("nivara-test-" + std::to_string(random()));
+        const auto candidate = TemporaryFolder() / ("nivara-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(candidate)) {
             path_ = candidate.string();
         }
