@@ -81,21 +81,6 @@ check_package() {
 check_package nivara-seat "生徒機制御プログラム　ニバラ" NivaraSeat
 check_package nivara-desk "先生用制御プログラム　ニバラ" NivaraDesk
 
-# The English pages read in any locale: a terminal in the C locale (ssh,
-# cron mail, servers) has no Japanese glyphs, troff drops each with a warning
-# and leaves its quotes empty, so these pages give the programs' texts in
-# English.
-english_pages=("$out"/nivara-*/usr/share/man/man1/*.1.gz)
-[[ ${#english_pages[@]} == 2 && -f ${english_pages[0]} ]] || fail "not two English pages: ${english_pages[*]}"
-for page in "${english_pages[@]}"; do
-    for locale in C C.UTF-8; do
-        LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" >"$out/page.txt" 2>"$out/page.err" ||
-            fail "man cannot render $page under LC_ALL=$locale"
-        [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page under LC_ALL=$locale"; }
-        ! grep -nE '""|“”' "$out/page.txt" || fail "an empty quote in $page under LC_ALL=$locale"
-    done
-done
-
 autostart=etc/xdg/autostart/nivara-seat.desktop
 [[ -f $out/nivara-seat/$autostart ]] || fail "the seat package has no autostart entry"
 dpkg-deb --ctrl-tarfile "$out/nivara-seat_${version}_amd64.deb" | tar -xO ./conffiles | grep -qx "/$autostart" ||
@@ -124,7 +109,7 @@ else
     grep -q '^WorkingDirectory=/' "$source/packaging/nivara-seat.service" || fail "the unit names no working folder"
 fi
 # The check: its own package, window-free, which both programs depend on at
-# their own version; its English page renders under the C locale.
+# their own version.
 check_deb=$out/nivara-check_${version}_amd64.deb
 [[ -f $check_deb ]] || fail "no $check_deb"
 [[ $(dpkg-deb --field "$check_deb" Version) == "$version" ]] || fail "nivara-check: version"
@@ -137,11 +122,11 @@ dpkg-deb --extract "$check_deb" "$out/nivara-check"
 check_hardening "$out/nivara-check/usr/bin/NivaraCheck"
 grep -qF 'Permission is hereby granted' "$out/nivara-check/usr/share/doc/nivara-check/copyright" ||
     fail "nivara-check carries no licence"
-for check_page in man1/NivaraCheck.1.gz:C ja/man1/NivaraCheck.1.gz:C.UTF-8; do
-    LC_ALL=${check_page#*:} MANWIDTH=80 man --warnings -l "$out/nivara-check/usr/share/man/${check_page%:*}" \
-        >"$out/page.txt" 2>"$out/page.err" || fail "man cannot render ${check_page%:*}"
-    [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on ${check_page%:*}"; }
-    grep -q NivaraCheck "$out/page.txt" || fail "${check_page%:*} does not name NivaraCheck"
+for check_page in man1/NivaraCheck.1.gz ja/man1/NivaraCheck.1.gz; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$out/nivara-check/usr/share/man/$check_page" \
+        >"$out/page.txt" 2>"$out/page.err" || fail "man cannot render $check_page"
+    [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $check_page"; }
+    grep -q NivaraCheck "$out/page.txt" || fail "$check_page does not name NivaraCheck"
 done
 ! LC_ALL=C grep -qP '[^\x00-\x7F]' <(gzip -dc "$out/nivara-check/usr/share/man/man1/NivaraCheck.1.gz") ||
     fail "the English page of NivaraCheck holds characters outside ASCII"
@@ -151,6 +136,21 @@ check_status=0
 for program_deb in nivara-seat nivara-desk; do
     dpkg-deb --field "$out/${program_deb}_${version}_amd64.deb" Depends | grep -qF "nivara-check (= $version)" ||
         fail "$program_deb does not depend on nivara-check $version"
+done
+
+# The English pages read in any locale: a terminal in the C locale (ssh,
+# cron mail, servers) has no Japanese glyphs, troff drops each with a warning
+# and leaves its quotes empty, so these pages give the programs' texts in
+# English.
+english_pages=("$out"/nivara-*/usr/share/man/man1/*.1.gz)
+[[ ${#english_pages[@]} == 3 && -f ${english_pages[0]} ]] || fail "not three English pages: ${english_pages[*]}"
+for page in "${english_pages[@]}"; do
+    for locale in C C.UTF-8; do
+        LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" >"$out/page.txt" 2>"$out/page.err" ||
+            fail "man cannot render $page under LC_ALL=$locale"
+        [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page under LC_ALL=$locale"; }
+        ! grep -nE '""|“”' "$out/page.txt" || fail "an empty quote in $page under LC_ALL=$locale"
+    done
 done
 
 echo "PASS: packaging"

@@ -13,9 +13,8 @@ source "$(dirname "$0")/lib.sh"
 CHECK_BUILT=$1
 SEAT_BUILT=$2
 SLOW_SHARE=$3
-SEAT_USER=nivara-e2e
 
-[[ $(id -u) -eq 0 ]] || skip "needs root: the room belongs to root (the teacher) and the check runs as $SEAT_USER"
+[[ $(id -u) -eq 0 ]] || skip "needs root: the room belongs to root (the teacher) and the check runs as an unprivileged account"
 require_tools test setpriv unshare
 # The check reports every seat of the machine, and other tests run seats of
 # their own: this one runs in a process namespace of its own, with its own
@@ -25,9 +24,10 @@ if [[ -z ${CHECK_E2E_ALONE:-} ]]; then
 fi
 source "$(dirname "$0")/slow_share_lib.sh"
 
-# Everything the seat's account reads lies in a folder of its own, with
-# copies of the programs: the checkout may sit where no other account can read.
-work=$(mktemp -d "${TMPDIR:-/tmp}/nivara-check-e2e.XXXXXX")
+# The room and the test's start entries lie in a folder of their own, which
+# root owns and the seat's account may read.
+# In /tmp: $TMPDIR may be private to the caller.
+work=$(mktemp -d /tmp/nivara-check-e2e.XXXXXX)
 chmod 755 "$work"
 mounts=()
 servers=()
@@ -48,40 +48,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-flock /run/lock/nivara-e2e-user.lock sh -c \
-    'id "$1" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
-    sh "$SEAT_USER" || fail "could not make the user $SEAT_USER"
-
-mkdir -p "$work/bin" "$work/xdg/autostart" "$work/room" "$work/other"
-cp "$CHECK_BUILT" "$work/bin/NivaraCheck"
-cp "$SEAT_BUILT" "$work/bin/NivaraSeat"
-chmod 755 "$work/bin"/*
-check=$work/bin/NivaraCheck
-
-# The sanitizers' settings, with their suppression files where the account can read them.
-sanitizer_env=()
-for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    value=${!name:-}
-    [[ -n $value ]] || continue
-    if [[ $value =~ suppressions=([^:]+) ]]; then
-        cp "${BASH_REMATCH[1]}" "$work/$name.supp"
-        chmod 644 "$work/$name.supp"
-        value=${value/suppressions=${BASH_REMATCH[1]}/suppressions=$work/$name.supp}
-    fi
-    sanitizer_env+=("$name=$value")
-done
+# The seat's account, its folder and copies of the programs (lib.sh's as_user).
+as_user_prepare "$CHECK_BUILT" "$SEAT_BUILT"
+SEAT_USER=$AS_USER
+check=${AS_USER_FILES[0]}
+seat=${AS_USER_FILES[1]}
+mkdir -p "$work/xdg/autostart" "$work/room" "$work/other"
 
 # The seat's account, with a bare environment whose start entries are the
 # test's own; and root, the teacher, with the same.
 bare_env=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CONFIG_DIRS="$work/xdg" XDG_CONFIG_HOME=/nonexistent
-    HOME=/nonexistent "${sanitizer_env[@]}")
-as_seat=(setpriv --reuid="$SEAT_USER" --regid="$SEAT_USER" --clear-groups --reset-env "${bare_env[@]}")
+    HOME=/nonexistent "${AS_USER_SANITIZER_ENV[@]}")
+as_seat=("${AS_USER_PREFIX[@]}" "${bare_env[@]}")
 as_root=("${bare_env[@]}")
 
 # start_seat FOLDER: a real NivaraSeat as the seat's account, working in
 # FOLDER, on the test's X server; seat_pid is its process.
 start_seat() {
-    (cd "$1" && exec "${as_seat[@]}" DISPLAY="$DISPLAY" "$work/bin/NivaraSeat") >>"$work/seat.log" 2>&1 &
+    (cd "$1" && exec "${as_seat[@]}" DISPLAY="$DISPLAY" "$seat") >>"$work/seat.log" 2>&1 &
     seat_pid=$!
     X11_PIDS+=("$seat_pid")
     wait_until 10 works_in "$seat_pid" "$1" || fail "the seat did not start in $1: $(cat "$work/seat.log")"
@@ -178,7 +162,7 @@ says "^WARN Run as root, who may write everything"
 note "a seat started in another folder"
 start_seat "$work/other"
 stray_pid=$seat_pid
-(cd "$share" && exec "${as_root[@]}" DISPLAY="$DISPLAY" "$work/bin/NivaraSeat") >>"$work/seat.log" 2>&1 &
+(cd "$share" && exec "${as_root[@]}" DISPLAY="$DISPLAY" "$seat") >>"$work/seat.log" 2>&1 &
 root_seat=$!
 X11_PIDS+=("$root_seat")
 wait_until 10 works_in "$root_seat" "$share" || fail "root's seat did not start"

@@ -9,7 +9,7 @@ GNOME_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # shell_call METHOD ARGS...: a call on the shell's object, as any client of the session.
 shell_call() {
-    as_session_user "$WL_BUS" gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method "$@"
+    as_user "$WL_BUS" gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method "$@"
 }
 overview_is() {
     [[ $(shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive) == "(<$1>,)" ]]
@@ -68,7 +68,7 @@ EOF
     # one frame), no screen blanking during the test.
     local version
     version=$(gnome-shell --version | awk '{print $3}')
-    as_session_user "$WL_BUS" "$WL_DCONF" sh -c "gsettings set org.gnome.shell welcome-dialog-last-shown-version '$version' &&
+    as_user "$WL_BUS" "$WL_DCONF" sh -c "gsettings set org.gnome.shell welcome-dialog-last-shown-version '$version' &&
         gsettings set org.gnome.desktop.interface enable-animations false &&
         gsettings set org.gnome.desktop.session idle-delay 0 &&
         gsettings set org.gnome.desktop.notifications show-banners false" ||
