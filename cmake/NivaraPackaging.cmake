@@ -60,6 +60,8 @@ install(FILES packaging/nivara-seat-autostart.desktop DESTINATION /etc/xdg/autos
     RENAME nivara-seat.desktop COMPONENT seat)
 install(FILES packaging/nivara-seat.service DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nivara-seat/examples
     COMPONENT seat)
+# KDE Plasma: KWin's settings that keep Alt+Tab's pictures of the windows off the lock.
+install(FILES packaging/kde/kwinrc DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nivara-seat/examples/kde COMPONENT seat)
 file(WRITE ${nivara_pkg}/seat-control/conffiles "/etc/xdg/autostart/nivara-seat.desktop\n")
 
 nivara_install_common(desk nivara-desk NivaraDesk)

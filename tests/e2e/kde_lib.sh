@@ -1,0 +1,162 @@
+# Helpers of the end-to-end tests under KDE Plasma (KWin with its effects,
+# plasmashell): sourced, not run. The whole session runs as the unprivileged
+# user of the Wayland tests, with a session bus and a system bus of its own,
+# so that nothing of the machine's own buses or settings comes in.
+source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
+require_tools test plasmashell qdbus xdotool
+
+# The views that show every window: KWin effect, shortcut of KWin's global
+# shortcuts (component "kwin"), and its key.
+KDE_VIEWS=(
+    "overview Overview super+w"
+    "windowview Expose ctrl+F9"
+    "windowview ExposeAll ctrl+F10"
+    "windowview ExposeClass ctrl+F7"
+    "desktopgrid ShowDesktopGrid super+F8"
+)
+
+# kde_prepare SEAT: the session's folders (wl_prepare), its settings and its
+# system bus.
+kde_prepare() {
+    wl_prepare "$1"
+    local config=$WL_DIR/home/.config
+    mkdir -p "$config"
+    # The effects need the compositor on; llvmpipe counts as safe OpenGL.
+    cat >"$config/kwinrc" <<EOF
+[Compositing]
+Enabled=true
+Backend=OpenGL
+OpenGLIsUnsafe=false
+WindowsBlockCompositing=false
+EOF
+    # No first-start tours: the welcome centre reads this once it has run.
+    cat >"$config/plasma-welcomerc" <<EOF
+[General]
+LastSeenVersion=5.27.5
+EOF
+    # No screen saver and its lock of its own over the test's screens.
+    cat >"$config/kscreenlockerrc" <<EOF
+[Daemon]
+Autolock=false
+LockOnResume=false
+Timeout=0
+EOF
+    [[ -n ${WL_AS_USER[*]} ]] && chown -R "$WL_USER:" "$WL_DIR/home"
+    kde_start_system_bus
+}
+
+# A system bus of the session's own: plasmashell and KWin ask it for logind,
+# UPower and the like, and must not reach (or wait for) the machine's.
+kde_start_system_bus() {
+    cat >"$WL_DIR/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$WL_RUN/system_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+EOF
+    chmod 644 "$WL_DIR/system-bus.conf"
+    session_spawn dbus-daemon --config-file="$WL_DIR/system-bus.conf" --nofork --nopidfile
+    wait_until 10 test -S "$WL_RUN/system_bus" || fail "the private system bus did not start"
+    WL_SYSTEM_BUS="DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_RUN/system_bus"
+}
+
+# kde_write_env VAR=VALUE...: the environment of the session's programs, as
+# a Plasma session gives it, and the same for the programs that the session
+# bus starts on demand (kglobalaccel, kded).
+kde_write_env() {
+    printf '%s\n' "$WL_BUS" "$WL_SYSTEM_BUS" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
+        XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma "$@" >"$WL_ENV"
+    in_session dbus-update-activation-environment --all || fail "the session bus did not take the environment"
+}
+
+# kwin CALL ARGS...: qdbus to KWin in the session.
+kwin() {
+    in_session qdbus org.kde.KWin "$@"
+}
+
+active_effects() {
+    kwin /Effects org.kde.kwin.Effects.activeEffects | tr '\n' ' '
+}
+
+loaded_effects() {
+    kwin /Effects org.kde.kwin.Effects.loadedEffects | sort | tr '\n' ' '
+}
+
+effect_loaded() {
+    [[ $(kwin /Effects org.kde.kwin.Effects.isEffectLoaded "$1") == true ]]
+}
+
+effect_active() {
+    [[ " $(active_effects) " == *" $1 "* ]]
+}
+
+no_effect_active() {
+    local active
+    active=$(active_effects) && [[ -z ${active// /} ]]
+}
+
+# invoke_shortcut NAME: one of KWin's global shortcuts, as its key would.
+invoke_shortcut() {
+    in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.invokeShortcut "$1" >/dev/null
+}
+
+# kde_wait_shortcuts: KWin's shortcuts are registered with their keys.
+kde_wait_shortcuts() {
+    wait_until 20 eval 'in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames | grep -qx ShowDesktopGrid' ||
+        fail "KWin's global shortcuts are not registered"
+}
+
+# kde_start_plasmashell: the desktop and its panel, with the tray.
+kde_start_plasmashell() {
+    in_session_spawn plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
+    wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
+}
+
+# The session bus starts programs on demand (kglobalaccel, kded, the
+# activity manager) that are no children of the test's: at the end they go
+# too, found by the session folder in their environment, and nothing else.
+kde_cleanup() {
+    local pid user=$WL_USER
+    [[ -n ${WL_AS_USER[*]} ]] || user=$(id -un)
+    for pid in $(pgrep -u "$user" 2>/dev/null); do
+        { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN" && kill "$pid" 2>/dev/null
+    done
+    x11_cleanup
+}
+trap kde_cleanup EXIT
+
+# shoot_x11: a screenshot of the X server, as KWin composes it.
+shoot_x11() {
+    import -window root "$WL_OUT/shot.png"
+}
+
+# kde_start_kwin_x11 [VAR=VALUE...]: KWin as the X11 window manager and
+# compositor of the display, its effects and global shortcuts ready.
+kde_start_kwin_x11() {
+    local before=${KWIN_PID:-}
+    in_session_spawn "$@" kwin_x11 --replace 2>>"$WL_DIR/compositor.log"
+    KWIN_PID=$!
+    [[ -z $before ]] || wait_until 20 process_gone "$before" || fail "KWin was not replaced"
+    wait_until 30 eval '[[ $(kwin /Compositor org.kde.kwin.Compositing.active) == true ]]' ||
+        fail "KWin did not start compositing"
+    kde_wait_shortcuts
+    # WORKAROUND: KWin on X11 loses the first key that reaches it after it
+    # started (seen with Meta+W through XTEST): a key that does nothing first.
+    xdotool key shift
+    sleep 0.5
+}
