@@ -7,21 +7,10 @@
 # opens, whatever opened it, and gives every view back on release.
 # Usage: seat_kde_x11_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/kde_lib.sh"
-require_tools test kwin_x11 glxinfo dbus-monitor
+require_tools test dbus-monitor
 
 kde_prepare "$1"
-e2e_start_display 1024x768
-# KWin 5.27 composites on X11 with OpenGL only.
-glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: KWin cannot composite, and shows no views"
-# The programs that the bus starts on demand write into its log.
-wl_start_bus 2>>"$WL_DIR/bus.log"
-kde_write_env DISPLAY="$DISPLAY" XDG_SESSION_TYPE=x11
-kde_start_kwin_x11
-kde_start_plasmashell
-in_session_spawn xlogo -geometry 300x300+100+100
-in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
-wait_until 15 eval '[[ $(xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||
-    fail "the two windows did not show"
+kde_start_x11_session
 
 shoot() {
     shoot_x11
