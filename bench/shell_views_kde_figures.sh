@@ -6,6 +6,7 @@
 # again, 20 tries each; then the CPU time of the seat and of KWin over a
 # locked minute, beside the seat locked on bare X11 (Xvfb and openbox).
 #   bench/shell_views_kde_figures.sh [BUILD_DIR]     TRIES=20 IDLE_SECONDS=60 by default
+# (TRIES=0: the CPU figures alone, for a seat built without the shell views, say)
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$project/build/default}" && pwd)
@@ -23,6 +24,7 @@ ms_since() { echo $((($2 - $1) / 1000000)); }
 summary() {
     local name=$1
     shift
+    (($# > 0)) || { printf '%-46s no tries\n' "$name"; return; }
     local sorted
     sorted=$(printf '%s\n' "$@" | sort -n)
     printf '%-46s median %4d ms   worst %4d ms   (%d tries: %s)\n' "$name" "$(sed -n "$((($# + 1) / 2))p" <<<"$sorted")" \
@@ -53,7 +55,7 @@ orders off
 start_session_seat
 sleep 2
 
-lock=() release=() view=() shown=0
+lock=() release=() view=() reaction=() shown=0
 for ((try = 0; try < tries; try++)); do
     orders off
     trace 5 lit >/dev/null || fail "not released"
@@ -72,7 +74,11 @@ for ((try = 0; try < tries; try++)); do
     start=$(now_ns)
     xdotool key "$keys"
     wait "$tracer"
-    grep -q ' lit$' "$WL_OUT/trace" && shown=$((shown + 1))
+    first_lit=$(awk '$2 == "lit" {print $1; exit}' "$WL_OUT/trace")
+    if [[ -n $first_lit ]]; then
+        shown=$((shown + 1))
+        reaction+=("$(ms_since "$start" "$first_lit")")
+    fi
     last_black=$(awk '$2 == "black" {t = $1} END {print t}' "$WL_OUT/trace")
     [[ $(tail -n 1 "$WL_OUT/trace") == *black ]] || fail "$keys: the view stayed over the lock"
     if ((last_black > start)); then
@@ -84,7 +90,7 @@ for ((try = 0; try < tries; try++)); do
     sleep "0.$((RANDOM % 500))"
     start=$(now_ns)
     orders off
-    lit=$(trace 5 lit | awk '{print $1}') || fail "not released within 5 s"
+    lit=$(trace 5 lit | awk 'END {print $1}') || fail "not released within 5 s"
     release+=("$(ms_since "$start" "$lit")")
 done
 
@@ -118,6 +124,7 @@ echo "KDE Plasma 5.27 on X11 (kwin_x11, OpenGL on llvmpipe, plasmashell, Xvfb 10
 summary "\"on\" to black" "${lock[@]}"
 summary "a view's key to black again (while locked)" "${view[@]}"
 echo "    (the view drew at least one frame over the lock in $shown of $tries tries; 0 = never seen)"
+((shown == 0)) || summary "    of which KWin's own reaction: key to its first frame" "${reaction[@]}"
 summary "\"off\" to the windows shown again" "${release[@]}"
 echo "seat's CPU while locked, ${idle} s: KWin $seat_kde %, bare X11 (Xvfb + openbox) $seat_bare % of one core"
 echo "KWin's CPU over ${idle} s: locked (the seat polling) $kwin_locked %, released $kwin_released %"

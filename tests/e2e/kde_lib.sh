@@ -117,7 +117,7 @@ invoke_shortcut() {
 
 # kde_wait_shortcuts: KWin's shortcuts are registered with their keys.
 kde_wait_shortcuts() {
-    wait_until 20 eval 'in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames | grep -qx ShowDesktopGrid' ||
+    wait_until 20 eval 'in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames | grep -qx "Walk Through Windows"' ||
         fail "KWin's global shortcuts are not registered"
 }
 
@@ -178,4 +178,50 @@ kde_start_x11_session() {
     in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
     wait_until 15 eval '[[ $(xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||
         fail "the two windows did not show"
+}
+
+# kde_start_wayland_session: Plasma on Wayland: kwin_wayland nested in a
+# fresh Xvfb (so that the screen can be photographed and keys and the
+# pointer reach KWin as from a real keyboard and mouse), with XWayland for
+# the seat, plasmashell on Qt's Wayland platform, and two ordinary X11
+# windows for the lock to cover. OUTER_DISPLAY is the Xvfb.
+kde_start_wayland_session() {
+    require_tools test kwin_wayland glxinfo xlogo xclock
+    e2e_start_display 1024x768
+    OUTER_DISPLAY=$DISPLAY
+    glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: nested KWin cannot draw"
+    [[ -e /usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so ]] ||
+        skip "Qt 5's Wayland platform plugin is not installed (scripts/install-deps.sh test: qtwayland5)"
+    # WORKAROUND: kwin_wayland carries the file capability CAP_SYS_RESOURCE,
+    # which a container may refuse to grant ("Operation not permitted" at
+    # exec); a copy without it runs.
+    cp "$(command -v kwin_wayland)" "$WL_DIR/kwin_wayland"
+    chmod 755 "$WL_DIR/kwin_wayland"
+    wl_start_bus 2>>"$WL_DIR/bus.log"
+    cat >"$WL_DIR/session.sh" <<EOS
+#!/bin/sh
+env >"$WL_ENV.part" && mv "$WL_ENV.part" "$WL_ENV"
+while kill -0 "\$PPID" 2>/dev/null; do sleep 1; done
+EOS
+    chmod 755 "$WL_DIR/session.sh"
+    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" DISPLAY="$OUTER_DISPLAY" XDG_SESSION_TYPE=wayland \
+        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
+        "$WL_DIR/kwin_wayland" --x11-display "$OUTER_DISPLAY" --width 1024 --height 768 --xwayland \
+        --exit-with-session "$WL_DIR/session.sh" 2>>"$WL_DIR/compositor.log"
+    KWIN_PID=$!
+    wl_wait_session 40
+    grep -q '^DISPLAY=' "$WL_ENV" || fail "KWin started no XWayland"
+    in_session dbus-update-activation-environment --all || fail "the session bus did not take the environment"
+    wait_until 30 kwin /Effects || fail "KWin offers no effects"
+    kde_wait_shortcuts
+    in_session_spawn QT_QPA_PLATFORM=wayland plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
+    wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
+    in_session_spawn xlogo -geometry 300x300+100+100
+    in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
+    sleep 3
+}
+
+# shoot_outer: a screenshot of the Xvfb that shows nested KWin's output.
+shoot_outer() {
+    import -display "$OUTER_DISPLAY" -window root "$WL_OUT/shot.png"
 }
