@@ -1,3 +1,4 @@
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -17,10 +18,19 @@ namespace {
 const QString kKwinService = QStringLiteral("org.kde.KWin");
 const QString kEffectsPath = QStringLiteral("/Effects");
 const QString kEffectsInterface = QStringLiteral("org.kde.kwin.Effects");
-// KWin tells nobody when a view opens, so while the lock shows its active
-// effects are read this often: a view is closed within about two periods of
-// KWin's own reaction to the key. Not at all when the seat is not locked.
-constexpr int kPollMs = 100;
+// KWin tells nobody when a view opens. Its keys and D-Bus shortcuts all go
+// through the global shortcuts' daemon, which says so on the bus; the rest
+// (a screen corner, a script) only a look at KWin's active effects shows.
+const QString kShortcutsService = QStringLiteral("org.kde.kglobalaccel");
+const QString kKwinShortcutsPath = QStringLiteral("/component/kwin");
+const QString kShortcutsInterface = QStringLiteral("org.kde.kglobalaccel.Component");
+// After one of KWin's shortcuts the active effects are read this often for
+// a moment: a view is closed within about one period of KWin's reaction.
+// Otherwise they are read at each of the seat's own polls while locked, so
+// that the reading costs KWin and the seat next to nothing; never when the
+// seat is not locked.
+constexpr int kBurstPollMs = 50;
+constexpr int kBurstPolls = 20;
 // Closing or loading an effect takes KWin a few milliseconds, on a busy
 // machine with software rendering up to a second; these calls wait (only
 // when a view has opened) so that the effect is loaded again before the
@@ -28,31 +38,61 @@ constexpr int kPollMs = 100;
 // no longer than this.
 constexpr int kCallTimeoutMs = 2000;
 
+}  // namespace
+
 // KWin (X11 or Wayland) through its org.kde.kwin.Effects interface.
 class KdeShellViews : public ShellViews {
+    Q_OBJECT
+
 public:
     explicit KdeShellViews(const QDBusConnection& bus) : bus_(bus) {
-        timer_.setInterval(kPollMs);
-        connect(&timer_, &QTimer::timeout, this, &KdeShellViews::Poll);
+        burst_.setInterval(kBurstPollMs);
+        connect(&burst_, &QTimer::timeout, this, [this] {
+            if (--burstLeft_ <= 0) {
+                burst_.stop();
+            }
+            Poll();
+        });
     }
 
     ~KdeShellViews() override { Release(); }
 
     void KeepClosed() override {
-        if (timer_.isActive()) {
-            return;
+        if (!keeping_) {
+            keeping_ = true;
+            if (!bus_.connect(kShortcutsService, kKwinShortcutsPath, kShortcutsInterface,
+                              QStringLiteral("globalShortcutPressed"), this, SLOT(ShortcutPressed()))) {
+                ReportOnce(QStringLiteral("KWin's shortcuts cannot be followed (%1): a view opened by a key is "
+                                          "closed only at the next poll")
+                               .arg(bus_.lastError().name()));
+            }
         }
-        timer_.start();
         Poll();
     }
 
     void Release() override {
-        timer_.stop();
+        if (keeping_) {
+            keeping_ = false;
+            burst_.stop();
+            bus_.disconnect(kShortcutsService, kKwinShortcutsPath, kShortcutsInterface,
+                            QStringLiteral("globalShortcutPressed"), this, SLOT(ShortcutPressed()));
+        }
         LoadOwed();
         for (const std::string& name : effects_.Owed()) {
             ReportOnce(QStringLiteral("KWin did not load its effect %1 again: that view stays off until KWin restarts")
                            .arg(QString::fromStdString(name)));
         }
+    }
+
+private slots:
+    // One of KWin's shortcuts was used: it may have opened a view.
+    void ShortcutPressed() {
+        if (!keeping_) {
+            return;
+        }
+        burstLeft_ = kBurstPolls;
+        burst_.start();
+        Poll();
     }
 
 private:
@@ -77,7 +117,7 @@ private:
     void Answered(QDBusPendingCallWatcher* answer) {
         answer->deleteLater();
         pending_ = nullptr;
-        if (!timer_.isActive()) {
+        if (!keeping_) {
             return;  // released meanwhile: the views are free
         }
         const QDBusPendingReply<QDBusVariant> reply = *answer;
@@ -132,15 +172,17 @@ private:
     }
 
     QDBusConnection bus_;
-    QTimer timer_;
+    bool keeping_ = false;
+    QTimer burst_;
+    int burstLeft_ = 0;
     QDBusPendingCallWatcher* pending_ = nullptr;
     KwinViewEffects effects_;
 };
-
-}  // namespace
 
 std::unique_ptr<ShellViews> MakeKdeShellViews(const QDBusConnection& bus) {
     return std::make_unique<KdeShellViews>(bus);
 }
 
 }  // namespace nivara::seat
+
+#include "shell_views_kde.moc"

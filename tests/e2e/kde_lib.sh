@@ -140,6 +140,59 @@ kde_cleanup() {
 }
 trap kde_cleanup EXIT
 
+# The checks of the tests, on the screenshots of the test's own shoot.
+screen_lit() {
+    shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) -gt 0 ]]
+}
+# stays_black: black at five screenshots over about a second.
+stays_black() {
+    local n
+    for n in 1 2 3 4 5; do
+        sleep 0.2
+        screen_black || return 1
+    done
+}
+# kde_watch_effects: the calls to KWin's effects (the seat's among them)
+# from now on, as the session bus carries them, into effects.log.
+kde_watch_effects() {
+    require_tools test dbus-monitor
+    in_session_spawn dbus-monitor --session "type='method_call',interface='org.kde.kwin.Effects'" >"$WL_DIR/effects.log"
+}
+# calls_of METHOD EFFECT: how many calls of METHOD for EFFECT so far.
+calls_of() {
+    grep -A1 "member=$1\$" "$WL_DIR/effects.log" | grep -c "string \"$2\"" || true
+}
+# opened_while_locked WHAT EFFECT COMMAND...: COMMAND opens EFFECT's view
+# while locked: the seat closes it and loads the effect again (its load
+# comes after KWin has answered the unload: the view is gone then), the
+# screen is black again and stays black, and KWin has the effect loaded.
+opened_while_locked() {
+    local what=$1 effect=$2 loads
+    shift 2
+    loads=$(calls_of loadEffect "$effect")
+    "$@"
+    if ! wait_until 5 eval '[[ $(calls_of loadEffect "$effect") -gt $loads ]]'; then
+        screen_black || fail "$what: the view shows over the lock"
+        fail "$what: the seat closed no view (did it open?)"
+    fi
+    wait_until 5 screen_black || fail "$what: the view shows over the lock"
+    stays_black || fail "$what: the view came back over the lock"
+    effect_loaded "$effect" || fail "$what: KWin has $effect no longer loaded"
+}
+# key KEYS: keys as from the keyboard: on X11 into the X server, under
+# nested kwin_wayland into the Xvfb that holds it (KDE_KEYS_DISPLAY).
+key() {
+    DISPLAY=${KDE_KEYS_DISPLAY:-$DISPLAY} xdotool key "$1"
+}
+# opens_by_key EFFECT KEY: released, the key opens the view, Escape closes it.
+opens_by_key() {
+    key "$2"
+    wait_until 5 effect_active "$1" || fail "$2 does not open $1 after the release"
+    wait_until 5 screen_lit || fail "$1 does not show after the release"
+    key Escape
+    wait_until 5 no_effect_active || fail "Escape did not close $1"
+}
+
 # shoot_x11: a screenshot of the X server, as KWin composes it.
 shoot_x11() {
     import -window root "$WL_OUT/shot.png"
@@ -184,11 +237,13 @@ kde_start_x11_session() {
 # fresh Xvfb (so that the screen can be photographed and keys and the
 # pointer reach KWin as from a real keyboard and mouse), with XWayland for
 # the seat, plasmashell on Qt's Wayland platform, and two ordinary X11
-# windows for the lock to cover. OUTER_DISPLAY is the Xvfb.
+# windows for the lock to cover. OUTER_DISPLAY is the Xvfb. VAR=VALUE...
+# go into the session's environment from the start.
 kde_start_wayland_session() {
     require_tools test kwin_wayland glxinfo xlogo xclock
     e2e_start_display 1024x768
     OUTER_DISPLAY=$DISPLAY
+    KDE_KEYS_DISPLAY=$OUTER_DISPLAY
     glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: nested KWin cannot draw"
     [[ -e /usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so ]] ||
         skip "Qt 5's Wayland platform plugin is not installed (scripts/install-deps.sh test: qtwayland5)"
@@ -205,7 +260,7 @@ while kill -0 "\$PPID" 2>/dev/null; do sleep 1; done
 EOS
     chmod 755 "$WL_DIR/session.sh"
     session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" DISPLAY="$OUTER_DISPLAY" XDG_SESSION_TYPE=wayland \
-        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
+        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 "$@" \
         "$WL_DIR/kwin_wayland" --x11-display "$OUTER_DISPLAY" --width 1024 --height 768 --xwayland \
         --exit-with-session "$WL_DIR/session.sh" 2>>"$WL_DIR/compositor.log"
     KWIN_PID=$!
@@ -218,7 +273,8 @@ EOS
     wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
     in_session_spawn xlogo -geometry 300x300+100+100
     in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
-    sleep 3
+    wait_until 15 eval '[[ $(in_session xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||
+        fail "the two windows did not show"
 }
 
 # shoot_outer: a screenshot of the Xvfb that shows nested KWin's output.

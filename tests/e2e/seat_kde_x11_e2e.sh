@@ -7,7 +7,6 @@
 # opens, whatever opened it, and gives every view back on release.
 # Usage: seat_kde_x11_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/kde_lib.sh"
-require_tools test dbus-monitor
 
 kde_prepare "$1"
 kde_start_x11_session
@@ -15,49 +14,7 @@ kde_start_x11_session
 shoot() {
     shoot_x11
 }
-screen_lit() {
-    shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) -gt 0 ]]
-}
-# stays_black: black at five screenshots over about a second.
-stays_black() {
-    local n
-    for n in 1 2 3 4 5; do
-        sleep 0.2
-        screen_black || return 1
-    done
-}
-# The seat's calls to KWin's effects, as the session bus carries them.
-in_session_spawn dbus-monitor --session "type='method_call',interface='org.kde.kwin.Effects'" >"$WL_DIR/effects.log"
-unloads_of() {
-    grep -A1 'member=unloadEffect' "$WL_DIR/effects.log" | grep -c "string \"$1\"" || true
-}
-# opened_while_locked WHAT EFFECT COMMAND...: COMMAND opens EFFECT's view
-# while locked: the seat closes it (the screen is black again and stays
-# black) and KWin has the effect loaded again.
-opened_while_locked() {
-    local what=$1 effect=$2 unloads
-    shift 2
-    unloads=$(unloads_of "$effect")
-    "$@"
-    if ! wait_until 5 eval '[[ $(unloads_of "$effect") -gt $unloads ]]'; then
-        screen_black || fail "$what: the view shows over the lock"
-        fail "$what: the seat closed no view (did it open?)"
-    fi
-    wait_until 5 screen_black || fail "$what: the view shows over the lock"
-    stays_black || fail "$what: the view came back over the lock"
-    effect_loaded "$effect" || fail "$what: KWin has $effect no longer loaded"
-}
-key() {
-    xdotool key "$1"
-}
-# opens_by_key EFFECT KEY: released, the key opens the view, Escape closes it.
-opens_by_key() {
-    key "$2"
-    wait_until 5 effect_active "$1" || fail "$2 does not open $1 after the release"
-    wait_until 5 screen_lit || fail "$1 does not show after the release"
-    key Escape
-    wait_until 5 no_effect_active || fail "Escape did not close $1"
-}
+kde_watch_effects
 
 note "released: every view opens by its key"
 loaded_before=$(loaded_effects)
