@@ -55,7 +55,7 @@ orders off
 start_session_seat
 sleep 2
 
-lock=() release=() view=() reaction=() shown=0
+lock=() release=() view=() reaction=() onscreen=() shown=0
 for ((try = 0; try < tries; try++)); do
     orders off
     trace 5 lit >/dev/null || fail "not released"
@@ -83,6 +83,7 @@ for ((try = 0; try < tries; try++)); do
     [[ $(tail -n 1 "$WL_OUT/trace") == *black ]] || fail "$keys: the view stayed over the lock"
     if ((last_black > start)); then
         view+=("$(ms_since "$start" "$last_black")")
+        [[ -z $first_lit ]] || onscreen+=("$(ms_since "$first_lit" "$last_black")")
     else
         view+=(0)
     fi
@@ -124,7 +125,8 @@ echo "KDE Plasma 5.27 on X11 (kwin_x11, OpenGL on llvmpipe, plasmashell, Xvfb 10
 summary "\"on\" to black" "${lock[@]}"
 summary "a view's key to black again (while locked)" "${view[@]}"
 echo "    (the view drew at least one frame over the lock in $shown of $tries tries; 0 = never seen)"
-((shown == 0)) || summary "    of which KWin's own reaction: key to its first frame" "${reaction[@]}"
+((shown == 0)) || summary "    KWin's own reaction: key to its first frame" "${reaction[@]}"
+((shown == 0)) || summary "    the view on screen: first frame to black" "${onscreen[@]}"
 summary "\"off\" to the windows shown again" "${release[@]}"
 echo "seat's CPU while locked, ${idle} s: KWin $seat_kde %, bare X11 (Xvfb + openbox) $seat_bare % of one core"
 echo "KWin's CPU over ${idle} s: locked (the seat polling) $kwin_locked %, released $kwin_released %"
