@@ -167,11 +167,13 @@ calls_of() {
 # comes after KWin has answered the unload: the view is gone then), the
 # screen is black again and stays black, and KWin has the effect loaded.
 opened_while_locked() {
-    local what=$1 effect=$2 loads
+    local what=$1 effect=$2 loads unloads
     shift 2
     loads=$(calls_of loadEffect "$effect")
+    unloads=$(calls_of unloadEffect "$effect")
     "$@"
     if ! wait_until 5 eval '[[ $(calls_of loadEffect "$effect") -gt $loads ]]'; then
+        [[ $(calls_of unloadEffect "$effect") -gt $unloads ]] && fail "$what: the seat closed $effect but did not load it again"
         screen_black || fail "$what: the view shows over the lock"
         fail "$what: the seat closed no view (did it open?)"
     fi
