@@ -29,11 +29,9 @@ Backend=OpenGL
 OpenGLIsUnsafe=false
 WindowsBlockCompositing=false
 EOF
-    # No first-start tours: the welcome centre reads this once it has run.
-    cat >"$config/plasma-welcomerc" <<EOF
-[General]
-LastSeenVersion=5.27.5
-EOF
+    # No first-start tours: the session's programs are started one by one,
+    # not by startplasma, so no autostart entry runs (plasma-welcome's
+    # among them, were it installed).
     # No screen saver and its lock of its own over the test's screens.
     cat >"$config/kscreenlockerrc" <<EOF
 [Daemon]
@@ -146,8 +144,7 @@ screen_lit() {
 }
 # stays_black: black at five screenshots over about a second.
 stays_black() {
-    local n
-    for n in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         sleep 0.2
         screen_black || return 1
     done
