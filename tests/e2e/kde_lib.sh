@@ -22,12 +22,18 @@ kde_prepare() {
     local config=$WL_DIR/home/.config
     mkdir -p "$config"
     # The effects need the compositor on; llvmpipe counts as safe OpenGL.
+    # Alt+Tab's switcher turned on by the user, as KWin has it by default:
+    # the seats' drop-in must win over it.
     cat >"$config/kwinrc" <<EOF
 [Compositing]
 Enabled=true
 Backend=OpenGL
 OpenGLIsUnsafe=false
 WindowsBlockCompositing=false
+
+[TabBox]
+ShowTabBox=true
+HighlightWindows=true
 EOF
     # No first-start tours: the session's programs are started one by one,
     # not by startplasma, so no autostart entry runs (plasma-welcome's
