@@ -64,6 +64,8 @@ install(FILES packaging/nivara-seat.service DESTINATION ${CMAKE_INSTALL_DATADIR}
 # GNOME Shell's popups that no client can close, turned off for every account
 # (docs/desktops.md): copied under /etc/dconf by the administrator who wants them.
 install(DIRECTORY packaging/dconf DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nivara-seat/examples COMPONENT seat)
+# KDE Plasma: KWin's settings that keep Alt+Tab's pictures of the windows off the lock.
+install(FILES packaging/kde/kwinrc DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nivara-seat/examples/kde COMPONENT seat)
 file(WRITE ${nivara_pkg}/seat-control/conffiles "/etc/xdg/autostart/nivara-seat.desktop\n")
 
 nivara_install_common(desk nivara-desk NivaraDesk)

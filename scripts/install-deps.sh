@@ -11,6 +11,7 @@ declare -A groups=(
     [build]="cmake g++ make pkg-config git qt6-base-dev libx11-dev libxcb1-dev libgtest-dev googletest clang-format
             nlohmann-json3-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+            kwin-x11 kwin-wayland plasma-workspace qtwayland5 qdbus-qt5 mesa-utils
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd
             gnome-shell python3-dbus xterm dconf-cli"

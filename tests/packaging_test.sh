@@ -85,6 +85,8 @@ autostart=etc/xdg/autostart/nivara-seat.desktop
 [[ -f $out/nivara-seat/$autostart ]] || fail "the seat package has no autostart entry"
 dpkg-deb --ctrl-tarfile "$out/nivara-seat_${version}_amd64.deb" | tar -xO ./conffiles | grep -qx "/$autostart" ||
     fail "the autostart entry is not a conffile"
+cmp -s "$source/packaging/kde/kwinrc" "$out/nivara-seat/usr/share/doc/nivara-seat/examples/kde/kwinrc" ||
+    fail "the seat package lacks the KDE example kwinrc"
 [[ $(gzip -dc "$out/nivara-seat/usr/share/doc/nivara-seat/changelog.gz" | head -n 1) == "nivara ($version) "* ]] ||
     fail "the changelog's top entry is not $version"
 

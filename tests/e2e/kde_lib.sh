@@ -1,0 +1,288 @@
+# Helpers of the end-to-end tests under KDE Plasma (KWin with its effects,
+# plasmashell): sourced, not run. The whole session runs as the unprivileged
+# user of the Wayland tests, with a session bus and a system bus of its own,
+# so that nothing of the machine's own buses or settings comes in.
+source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
+require_tools test plasmashell qdbus xdotool
+
+# The views that show every window: KWin effect, shortcut of KWin's global
+# shortcuts (component "kwin"), and its key.
+KDE_VIEWS=(
+    "overview Overview super+w"
+    "windowview Expose ctrl+F9"
+    "windowview ExposeAll ctrl+F10"
+    "windowview ExposeClass ctrl+F7"
+    "desktopgrid ShowDesktopGrid super+F8"
+)
+
+# kde_prepare SEAT: the session's folders (wl_prepare), its settings and its
+# system bus.
+kde_prepare() {
+    wl_prepare "$1"
+    local config=$WL_DIR/home/.config
+    mkdir -p "$config"
+    # The effects need the compositor on; llvmpipe counts as safe OpenGL.
+    # Alt+Tab's switcher turned on by the user, as KWin has it by default:
+    # the seats' drop-in must win over it.
+    cat >"$config/kwinrc" <<EOF
+[Compositing]
+Enabled=true
+Backend=OpenGL
+OpenGLIsUnsafe=false
+WindowsBlockCompositing=false
+
+[TabBox]
+ShowTabBox=true
+HighlightWindows=true
+EOF
+    # No first-start tours: the session's programs are started one by one,
+    # not by startplasma, so no autostart entry runs (plasma-welcome's
+    # among them, were it installed).
+    # No screen saver and its lock of its own over the test's screens.
+    cat >"$config/kscreenlockerrc" <<EOF
+[Daemon]
+Autolock=false
+LockOnResume=false
+Timeout=0
+EOF
+    [[ -z ${AS_USER_PREFIX[*]} ]] || chown -R "$AS_USER:" "$WL_DIR/home"
+    kde_start_system_bus
+}
+
+# A system bus of the session's own: plasmashell and KWin ask it for logind,
+# UPower and the like, and must not reach (or wait for) the machine's.
+kde_start_system_bus() {
+    cat >"$WL_DIR/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$WL_RUN/system_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+EOF
+    chmod 644 "$WL_DIR/system-bus.conf"
+    session_spawn dbus-daemon --config-file="$WL_DIR/system-bus.conf" --nofork --nopidfile
+    wait_until 10 test -S "$WL_RUN/system_bus" || fail "the private system bus did not start"
+    WL_SYSTEM_BUS="DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_RUN/system_bus"
+}
+
+# kde_write_env VAR=VALUE...: the environment of the session's programs, as
+# a Plasma session gives it, and the same for the programs that the session
+# bus starts on demand (kglobalaccel, kded).
+kde_write_env() {
+    printf '%s\n' "$WL_BUS" "$WL_SYSTEM_BUS" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
+        XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma "$@" >"$WL_ENV"
+    in_session dbus-update-activation-environment --all || fail "the session bus did not take the environment"
+}
+
+# kwin CALL ARGS...: qdbus to KWin in the session.
+kwin() {
+    in_session qdbus org.kde.KWin "$@"
+}
+
+active_effects() {
+    kwin /Effects org.kde.kwin.Effects.activeEffects | tr '\n' ' '
+}
+
+loaded_effects() {
+    kwin /Effects org.kde.kwin.Effects.loadedEffects | sort | tr '\n' ' '
+}
+
+effect_loaded() {
+    [[ $(kwin /Effects org.kde.kwin.Effects.isEffectLoaded "$1") == true ]]
+}
+
+effect_active() {
+    [[ " $(active_effects) " == *" $1 "* ]]
+}
+
+no_effect_active() {
+    local active
+    active=$(active_effects) && [[ -z ${active// /} ]]
+}
+
+# invoke_shortcut NAME: one of KWin's global shortcuts, as its key would.
+invoke_shortcut() {
+    in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.invokeShortcut "$1" >/dev/null
+}
+
+# kde_wait_shortcuts: KWin's shortcuts are registered with their keys.
+kde_wait_shortcuts() {
+    wait_until 20 eval 'in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames | grep -qx "Walk Through Windows"' ||
+        fail "KWin's global shortcuts are not registered"
+}
+
+# kde_start_plasmashell: the desktop and its panel, with the tray.
+kde_start_plasmashell() {
+    in_session_spawn plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
+    wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
+}
+
+# The session bus starts programs on demand (kglobalaccel, kded, the
+# activity manager) that are no children of the test's: at the end they go
+# too, found by the session folder in their environment, and nothing else.
+kde_cleanup() {
+    local pid user=$AS_USER
+    [[ -n ${AS_USER_PREFIX[*]} ]] || user=$(id -un)
+    for pid in $(pgrep -u "$user" 2>/dev/null); do
+        { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN" && kill "$pid" 2>/dev/null
+    done
+    x11_cleanup
+}
+trap kde_cleanup EXIT
+
+# The checks of the tests, on the screenshots of the test's own shoot.
+screen_lit() {
+    shoot && [[ $(region_max "$WL_OUT/shot.png" 0 30 1024 738) -gt 0 ]]
+}
+# stays_black: black at five screenshots over about a second.
+stays_black() {
+    for _ in 1 2 3 4 5; do
+        sleep 0.2
+        screen_black || return 1
+    done
+}
+# kde_watch_effects: the calls to KWin's effects (the seat's among them)
+# from now on, as the session bus carries them, into effects.log.
+kde_watch_effects() {
+    require_tools test dbus-monitor
+    in_session_spawn dbus-monitor --session "type='method_call',interface='org.kde.kwin.Effects'" >"$WL_DIR/effects.log"
+}
+# calls_of METHOD EFFECT: how many calls of METHOD for EFFECT so far.
+calls_of() {
+    grep -A1 "member=$1\$" "$WL_DIR/effects.log" | grep -c "string \"$2\"" || true
+}
+# opened_while_locked WHAT EFFECT COMMAND...: COMMAND opens EFFECT's view
+# while locked: the seat closes it and loads the effect again (its load
+# comes after KWin has answered the unload: the view is gone then), the
+# screen is black again and stays black, and KWin has the effect loaded.
+opened_while_locked() {
+    local what=$1 effect=$2 loads unloads
+    shift 2
+    loads=$(calls_of loadEffect "$effect")
+    unloads=$(calls_of unloadEffect "$effect")
+    "$@"
+    if ! wait_until 5 eval '[[ $(calls_of loadEffect "$effect") -gt $loads ]]'; then
+        [[ $(calls_of unloadEffect "$effect") -gt $unloads ]] && fail "$what: the seat closed $effect but did not load it again"
+        screen_black || fail "$what: the view shows over the lock"
+        fail "$what: the seat closed no view (did it open?)"
+    fi
+    wait_until 5 screen_black || fail "$what: the view shows over the lock"
+    stays_black || fail "$what: the view came back over the lock"
+    effect_loaded "$effect" || fail "$what: KWin has $effect no longer loaded"
+}
+# key KEYS: keys as from the keyboard: on X11 into the X server, under
+# nested kwin_wayland into the Xvfb that holds it (KDE_KEYS_DISPLAY).
+key() {
+    DISPLAY=${KDE_KEYS_DISPLAY:-$DISPLAY} xdotool key "$1"
+}
+# opens_by_key EFFECT KEY: released, the key opens the view, Escape closes it.
+opens_by_key() {
+    key "$2"
+    wait_until 5 effect_active "$1" || fail "$2 does not open $1 after the release"
+    wait_until 5 screen_lit || fail "$1 does not show after the release"
+    key Escape
+    wait_until 5 no_effect_active || fail "Escape did not close $1"
+}
+
+# shoot_x11: a screenshot of the X server, as KWin composes it.
+shoot_x11() {
+    import -window root "$WL_OUT/shot.png"
+}
+
+# kde_start_kwin_x11 [VAR=VALUE...]: KWin as the X11 window manager and
+# compositor of the display, its effects and global shortcuts ready.
+kde_start_kwin_x11() {
+    local before=${KWIN_PID:-}
+    in_session_spawn "$@" kwin_x11 --replace 2>>"$WL_DIR/compositor.log"
+    KWIN_PID=$!
+    [[ -z $before ]] || wait_until 20 process_gone "$before" || fail "KWin was not replaced"
+    wait_until 30 eval '[[ $(kwin /Compositor org.kde.kwin.Compositing.active) == true ]]' ||
+        fail "KWin did not start compositing"
+    kde_wait_shortcuts
+    # WORKAROUND: KWin on X11 loses the first key that reaches it after it
+    # started (seen with Meta+W through XTEST): a key that does nothing first.
+    xdotool key shift
+    sleep 0.5
+}
+
+# kde_start_x11_session: Plasma on X11 on a fresh Xvfb: KWin compositing,
+# plasmashell, and two ordinary windows (xlogo, a red xclock) for the lock
+# to cover.
+kde_start_x11_session() {
+    require_tools test kwin_x11 glxinfo xlogo xclock
+    e2e_start_display 1024x768
+    # KWin 5.27 composites on X11 with OpenGL only.
+    glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: KWin cannot composite, and shows no views"
+    # The programs that the bus starts on demand write into its log.
+    wl_start_bus 2>>"$WL_DIR/bus.log"
+    kde_write_env DISPLAY="$DISPLAY" XDG_SESSION_TYPE=x11
+    kde_start_kwin_x11
+    kde_start_plasmashell
+    in_session_spawn xlogo -geometry 300x300+100+100
+    in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
+    wait_until 15 eval '[[ $(xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||
+        fail "the two windows did not show"
+}
+
+# kde_start_wayland_session: Plasma on Wayland: kwin_wayland nested in a
+# fresh Xvfb (so that the screen can be photographed and keys and the
+# pointer reach KWin as from a real keyboard and mouse), with XWayland for
+# the seat, plasmashell on Qt's Wayland platform, and two ordinary X11
+# windows for the lock to cover. OUTER_DISPLAY is the Xvfb. VAR=VALUE...
+# go into the session's environment from the start.
+kde_start_wayland_session() {
+    require_tools test kwin_wayland glxinfo xlogo xclock
+    e2e_start_display 1024x768
+    OUTER_DISPLAY=$DISPLAY
+    KDE_KEYS_DISPLAY=$OUTER_DISPLAY
+    glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: nested KWin cannot draw"
+    [[ -e /usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so ]] ||
+        skip "Qt 5's Wayland platform plugin is not installed (scripts/install-deps.sh test: qtwayland5)"
+    # WORKAROUND: kwin_wayland carries the file capability CAP_SYS_RESOURCE,
+    # which a container may refuse to grant ("Operation not permitted" at
+    # exec); a copy without it runs.
+    cp "$(command -v kwin_wayland)" "$WL_DIR/kwin_wayland"
+    chmod 755 "$WL_DIR/kwin_wayland"
+    wl_start_bus 2>>"$WL_DIR/bus.log"
+    cat >"$WL_DIR/session.sh" <<EOS
+#!/bin/sh
+env >"$WL_ENV.part" && mv "$WL_ENV.part" "$WL_ENV"
+while kill -0 "\$PPID" 2>/dev/null; do sleep 1; done
+EOS
+    chmod 755 "$WL_DIR/session.sh"
+    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" DISPLAY="$OUTER_DISPLAY" XDG_SESSION_TYPE=wayland \
+        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 "$@" \
+        "$WL_DIR/kwin_wayland" --x11-display "$OUTER_DISPLAY" --width 1024 --height 768 --xwayland \
+        --exit-with-session "$WL_DIR/session.sh" 2>>"$WL_DIR/compositor.log"
+    KWIN_PID=$!
+    wl_wait_session 40
+    grep -q '^DISPLAY=' "$WL_ENV" || fail "KWin started no XWayland"
+    in_session dbus-update-activation-environment --all || fail "the session bus did not take the environment"
+    wait_until 30 kwin /Effects || fail "KWin offers no effects"
+    kde_wait_shortcuts
+    in_session_spawn QT_QPA_PLATFORM=wayland plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
+    wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
+    in_session_spawn xlogo -geometry 300x300+100+100
+    in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
+    wait_until 15 eval '[[ $(in_session xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||
+        fail "the two windows did not show"
+}
+
+# shoot_outer: a screenshot of the Xvfb that shows nested KWin's output.
+shoot_outer() {
+    import -display "$OUTER_DISPLAY" -window root "$WL_OUT/shot.png"
+}
