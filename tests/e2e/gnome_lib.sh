@@ -30,28 +30,7 @@ gnome_start_session() {
     # The session's programs start here, not in a checkout its user may not read.
     cd "$WL_DIR"
 
-    # The shell asks the system bus for logind, accounts and the like: a
-    # private one, open to all, where nothing answers (the shell goes on
-    # without them).
-    cat >"$WL_DIR/system-bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$WL_RUN/system_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-EOF
-    chmod 644 "$WL_DIR/system-bus.conf"
-    session_spawn dbus-daemon --config-file="$WL_DIR/system-bus.conf" --nofork --nopidfile
-    wait_until 10 test -S "$WL_RUN/system_bus" || fail "the system bus did not start"
-    WL_SYSTEM_BUS="DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_RUN/system_bus"
+    wl_start_system_bus
     wl_start_bus
 
     # The administrator's drop-in (packaging/dconf) as the machine's settings,

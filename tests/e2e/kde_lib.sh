@@ -46,37 +46,7 @@ LockOnResume=false
 Timeout=0
 EOF
     [[ -z ${AS_USER_PREFIX[*]} ]] || chown -R "$AS_USER:" "$WL_DIR/home"
-    kde_start_system_bus
-}
-
-# A system bus of the session's own: plasmashell and KWin ask it for logind,
-# UPower and the like, and must not reach (or wait for) the machine's.
-kde_start_system_bus() {
-    cat >"$WL_DIR/system-bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$WL_RUN/system_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_type="method_call"/>
-    <allow send_type="signal"/>
-    <allow send_type="method_return"/>
-    <allow send_type="error"/>
-    <allow receive_type="method_call"/>
-    <allow receive_type="signal"/>
-    <allow receive_type="method_return"/>
-    <allow receive_type="error"/>
-  </policy>
-</busconfig>
-EOF
-    chmod 644 "$WL_DIR/system-bus.conf"
-    session_spawn dbus-daemon --config-file="$WL_DIR/system-bus.conf" --nofork --nopidfile
-    wait_until 10 test -S "$WL_RUN/system_bus" || fail "the private system bus did not start"
-    WL_SYSTEM_BUS="DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_RUN/system_bus"
+    wl_start_system_bus
 }
 
 # kde_write_env VAR=VALUE...: the environment of the session's programs, as

@@ -70,6 +70,38 @@ wl_start_bus() {
     WL_BUS="DBUS_SESSION_BUS_ADDRESS=unix:path=$WL_RUN/bus"
 }
 
+# wl_start_system_bus: a system bus of the session's own, open to all, where
+# nothing answers: the desktop shells ask it for logind, UPower, accounts and
+# the like, and must not reach (or wait for) the machine's; they go on
+# without answers. Sets WL_SYSTEM_BUS.
+wl_start_system_bus() {
+    cat >"$WL_DIR/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$WL_RUN/system_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+EOF
+    chmod 644 "$WL_DIR/system-bus.conf"
+    session_spawn dbus-daemon --config-file="$WL_DIR/system-bus.conf" --nofork --nopidfile
+    wait_until 10 test -S "$WL_RUN/system_bus" || fail "the private system bus did not start"
+    WL_SYSTEM_BUS="DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WL_RUN/system_bus"
+}
+
 # wl_wait_session: the compositor wrote its programs' environment
 # (WAYLAND_DISPLAY and the DISPLAY of its XWayland, whichever number it took).
 wl_wait_session() {
