@@ -71,12 +71,15 @@ public:
     }
 
     void Release() override {
-        if (keeping_) {
-            keeping_ = false;
-            burst_.stop();
-            bus_.disconnect(kShortcutsService, kKwinShortcutsPath, kShortcutsInterface,
-                            QStringLiteral("globalShortcutPressed"), this, SLOT(ShortcutPressed()));
+        // Once per lock: the seat releases at every poll that hides, and a
+        // KWin that no longer answers must not hold each of them up.
+        if (!keeping_) {
+            return;
         }
+        keeping_ = false;
+        burst_.stop();
+        bus_.disconnect(kShortcutsService, kKwinShortcutsPath, kShortcutsInterface,
+                        QStringLiteral("globalShortcutPressed"), this, SLOT(ShortcutPressed()));
         LoadOwed();
         for (const std::string& name : effects_.Owed()) {
             ReportOnce(QStringLiteral("KWin did not load its effect %1 again: that view stays off until KWin restarts")
@@ -147,7 +150,7 @@ private:
     }
 
     // Loads again each effect unloaded by the seat; what fails stays owed
-    // and is tried again at the next poll and at the release.
+    // and is tried again at the next poll while locked and at the release.
     void LoadOwed() {
         const std::vector<std::string> owed = effects_.Owed();
         for (const std::string& name : owed) {
