@@ -14,6 +14,7 @@ PathRights RightsOf(const std::string& path) {
     rights.path = path;
     const FileKind kind = KindAt(path);
     rights.exists = kind != FileKind::kMissing && kind != FileKind::kUnknown;
+    rights.link = kind == FileKind::kLink;
     // A link is not followed: following it would move its access time, and
     // the room's reading names it as the fault it is.
     if (rights.exists && kind != FileKind::kLink) {
@@ -142,7 +143,9 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
         cannot.push_back(&rights.data);
     }
     for (const PathRights& file : rights.orderFiles) {
-        if (!file.mayWrite) {
+        // A link at the name is refused by the console whatever the rights
+        // say (its own failure, which the room's reading names).
+        if (!file.mayWrite && !file.link) {
             cannot.push_back(&file);
         }
     }

@@ -19,6 +19,7 @@ struct PathRights {
     bool exists = false;
     bool mayWrite = false;        // this account
     bool othersMayWrite = false;  // the group or everyone, by the mode
+    bool link = false;            // a link, not looked through: the room's reading reports it
 };
 
 struct RoomRights {

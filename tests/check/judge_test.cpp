@@ -109,6 +109,18 @@ TEST(JudgeRights, TheTeacherCreatesTheMissingDataFolderInTheFolder) {
     EXPECT_EQ(StatusesOf(JudgeRights(rights, Role::kTeacher, Language::kEnglish)), std::vector<Status>{Status::kFail});
 }
 
+// The console refuses a link at an order file whatever the rights say; the
+// room's reading names it, so the rights do not blame the account for it.
+TEST(JudgeRights, ALinkAtAnOrderFileIsNoMissingRight) {
+    RoomRights rights = Room(false, true, true, false);
+    rights.orderFiles[3].mayWrite = false;
+    rights.orderFiles[3].link = true;
+    const Findings findings = JudgeRights(rights, Role::kTeacher, Language::kEnglish);
+    EXPECT_EQ(StatusesOf(findings), std::vector<Status>{Status::kOk});
+    rights.orderFiles[3].link = false;
+    EXPECT_EQ(StatusesOf(JudgeRights(rights, Role::kTeacher, Language::kEnglish)), std::vector<Status>{Status::kFail});
+}
+
 TEST(JudgePrograms, ByFolderAndRole) {
     const std::string folder = "/srv/nivara";
     const ProgramProcess here{"NivaraSeat", 41, "student01", folder};
