@@ -40,12 +40,13 @@ FileKind KindAt(const std::string& path) {
 
 bool MayWrite(const std::string& path) {
     // AT_EACCESS: the effective ids, which are the ones an open would use.
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    // AT_SYMLINK_NOFOLLOW: following a link would move its access time.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool OthersMayWrite(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return ::lstat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 namespace {

@@ -10,7 +10,9 @@ std::string Sentence(std::string text) {
     if (text.empty()) {
         return text;
     }
-    if (text[0] >= 'a' && text[0] <= 'z') {
+    // A sentence's first word gets its capital; a path ("data/order7.ini") keeps its name.
+    const std::string firstWord = text.substr(0, text.find(' '));
+    if (text[0] >= 'a' && text[0] <= 'z' && firstWord.find_first_of("/.\\") == std::string::npos) {
         text[0] = static_cast<char>(text[0] - 'a' + 'A');
     }
     const char last = text.back();

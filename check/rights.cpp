@@ -14,7 +14,9 @@ PathRights RightsOf(const std::string& path) {
     rights.path = path;
     const FileKind kind = KindAt(path);
     rights.exists = kind != FileKind::kMissing && kind != FileKind::kUnknown;
-    if (rights.exists) {
+    // A link is not followed: following it would move its access time, and
+    // the room's reading names it as the fault it is.
+    if (rights.exists && kind != FileKind::kLink) {
         rights.mayWrite = MayWrite(path);
         rights.othersMayWrite = OthersMayWrite(path);
     }

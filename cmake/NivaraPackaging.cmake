@@ -1,5 +1,6 @@
 # Installation and the Debian packages: one package per program, each with
-# its copyright file, changelog and manual pages as Debian policy asks.
+# its copyright file, changelog and manual pages as Debian policy asks. The
+# check (nivara-check) comes with either program, which both depend on it.
 include(GNUInstallDirs)
 
 set(nivara_pkg ${CMAKE_BINARY_DIR}/packaging)
@@ -34,7 +35,7 @@ endfunction()
 
 nivara_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${nivara_pkg}/changelog.gz)
 foreach(lang en ja)
-    foreach(page NivaraSeat NivaraDesk)
+    foreach(page NivaraSeat NivaraDesk NivaraCheck)
         configure_file(packaging/man/${lang}/${page}.1.in ${nivara_pkg}/man/${lang}/${page}.1 @ONLY)
         nivara_gzip(${nivara_pkg}/man/${lang}/${page}.1 ${nivara_pkg}/man/${lang}/${page}.1.gz)
     endforeach()
@@ -66,6 +67,9 @@ nivara_install_common(desk nivara-desk NivaraDesk)
 install(FILES icons/nivara-desk.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps COMPONENT desk)
 install(FILES packaging/nivara-desk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desk)
 
+# The check: no window, no desktop entry.
+nivara_install_common(check nivara-check NivaraCheck)
+
 set(CPACK_PACKAGE_NAME nivara)
 set(CPACK_PACKAGE_VENDOR "The Nivara developers")
 set(CPACK_PACKAGE_CONTACT "${nivara_maintainer}")
@@ -77,8 +81,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_STRIP_FILES ON)
 # Run-time libraries only, found from the programs themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Plus what the libraries do not name: the X11 platform plugin and a Japanese font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipaexfont-gothic | fonts-noto-cjk")
+# Plus what the libraries do not name: for the two programs the X11 platform
+# plugin, a Japanese font and the check of their room, of the same version.
+set(nivara_program_depends
+    "qt6-qpa-plugins, fonts-ipaexfont-gothic | fonts-noto-cjk, nivara-check (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The first line of each description is the package's summary; no project
@@ -87,6 +93,10 @@ set(CPACK_DEBIAN_SEAT_PACKAGE_NAME nivara-seat)
 set(CPACK_DEBIAN_SEAT_DESCRIPTION "生徒機制御プログラム　ニバラ\nThe seat agent of Nivara: it blanks this machine's screen when the\nteacher's console orders it through the shared folder.")
 set(CPACK_DEBIAN_SEAT_PACKAGE_CONTROL_EXTRA ${nivara_pkg}/seat-control/conffiles)
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME nivara-desk)
+set(CPACK_DEBIAN_SEAT_PACKAGE_DEPENDS "${nivara_program_depends}")
+set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "${nivara_program_depends}")
 set(CPACK_DEBIAN_DESK_DESCRIPTION "先生用制御プログラム　ニバラ\nThe teacher console of Nivara: it locks, releases and ends every seat\nagent of the computer room through the shared folder.")
-set(CPACK_COMPONENTS_ALL seat desk)
+set(CPACK_DEBIAN_CHECK_PACKAGE_NAME nivara-check)
+set(CPACK_DEBIAN_CHECK_DESCRIPTION "read-only check of a Nivara computer room and its shared folder\nNivaraCheck tells in plain words whether this machine and the room's\nshared folder are ready for a lesson, and why not: the mount's options,\nthe locks, who may write the orders, what the order files hold, the\nrunning seats and consoles, and the share's speed. It only reads.")
+set(CPACK_COMPONENTS_ALL seat desk check)
 include(CPack)

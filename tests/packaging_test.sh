@@ -73,4 +73,33 @@ if command -v systemd-analyze >/dev/null; then
 else
     grep -q '^WorkingDirectory=/' "$source/packaging/nivara-seat.service" || fail "the unit names no working folder"
 fi
+# The check: its own package, window-free, which both programs depend on at
+# their own version; its English page renders under the C locale.
+check_deb=$out/nivara-check_${version}_amd64.deb
+[[ -f $check_deb ]] || fail "no $check_deb"
+[[ $(dpkg-deb --field "$check_deb" Version) == "$version" ]] || fail "nivara-check: version"
+[[ $(dpkg-deb --field "$check_deb" Description | head -n 1) == "read-only check of a Nivara computer room and its shared folder" ]] ||
+    fail "nivara-check: summary"
+check_depends=$(dpkg-deb --field "$check_deb" Depends)
+[[ $check_depends != *qt6* && $check_depends != *-dev* ]] || fail "nivara-check depends on $check_depends"
+dpkg-deb --extract "$check_deb" "$out/nivara-check"
+[[ -x $out/nivara-check/usr/bin/NivaraCheck ]] || fail "nivara-check lacks usr/bin/NivaraCheck"
+grep -qF 'Permission is hereby granted' "$out/nivara-check/usr/share/doc/nivara-check/copyright" ||
+    fail "nivara-check carries no licence"
+for check_page in man1/NivaraCheck.1.gz:C ja/man1/NivaraCheck.1.gz:C.UTF-8; do
+    LC_ALL=${check_page#*:} MANWIDTH=80 man --warnings -l "$out/nivara-check/usr/share/man/${check_page%:*}" \
+        >"$out/page.txt" 2>"$out/page.err" || fail "man cannot render ${check_page%:*}"
+    [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on ${check_page%:*}"; }
+    grep -q NivaraCheck "$out/page.txt" || fail "${check_page%:*} does not name NivaraCheck"
+done
+! LC_ALL=C grep -qP '[^\x00-\x7F]' <(gzip -dc "$out/nivara-check/usr/share/man/man1/NivaraCheck.1.gz") ||
+    fail "the English page of NivaraCheck holds characters outside ASCII"
+check_status=0
+"$out/nivara-check/usr/bin/NivaraCheck" --no-such-option 2>/dev/null || check_status=$?
+((check_status == 64)) || fail "NivaraCheck ended with $check_status on a bad option, not 64"
+for program_deb in nivara-seat nivara-desk; do
+    dpkg-deb --field "$out/${program_deb}_${version}_amd64.deb" Depends | grep -qF "nivara-check (= $version)" ||
+        fail "$program_deb does not depend on nivara-check $version"
+done
+
 echo "PASS: packaging"

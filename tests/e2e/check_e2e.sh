@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# NivaraCheck against real folders, run as an unprivileged seat's account
+# (nivara-e2e) on a room that root, the teacher here, owns: a healthy room on
+# a share with a real NivaraSeat polling it, data writable by the seat's
+# account, a link at an order file, a stopped broadcast, a seat started in
+# another folder, a share without locks, a 2 ms share and one that stops
+# answering. After every run, root's too, nothing in the share has changed:
+# names, kinds, sizes, modes, owners, and the modification, access and change
+# times, to the nanosecond.
+# Usage: check_e2e.sh NIVARA_CHECK NIVARA_SEAT SLOW_SHARE
+source "$(dirname "$0")/lib.sh"
+CHECK_BUILT=$1
+SEAT_BUILT=$2
+SLOW_SHARE=$3
+SEAT_USER=nivara-e2e
+
+[[ $(id -u) -eq 0 ]] || skip "needs root: the room belongs to root (the teacher) and the check runs as $SEAT_USER"
+require_tools test setpriv unshare
+# The check reports every seat of the machine, and other tests run seats of
+# their own: this one runs in a process namespace of its own, with its own
+# /proc, as on a machine of its own (its mounts, too, end with it).
+if [[ -z ${CHECK_E2E_ALONE:-} ]]; then
+    exec unshare --pid --fork --mount-proc env CHECK_E2E_ALONE=1 bash "$0" "$@"
+fi
+source "$(dirname "$0")/slow_share_lib.sh"
+
+# Everything the seat's account reads lies in a folder of its own, with
+# copies of the programs: the checkout may sit where no other account can read.
+work=$(mktemp -d "${TMPDIR:-/tmp}/nivara-check-e2e.XXXXXX")
+chmod 755 "$work"
+mounts=()
+servers=()
+cleanup() {
+    local pid mount
+    for pid in "${servers[@]}"; do
+        kill -USR2 "$pid" 2>/dev/null || true
+    done
+    x11_cleanup
+    for mount in "${mounts[@]}"; do
+        fusermount3 -u "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+    done
+    for pid in "${servers[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+flock /run/lock/nivara-e2e-user.lock sh -c \
+    'id "$1" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$1"' \
+    sh "$SEAT_USER" || fail "could not make the user $SEAT_USER"
+
+mkdir -p "$work/bin" "$work/xdg/autostart" "$work/room" "$work/other"
+cp "$CHECK_BUILT" "$work/bin/NivaraCheck"
+cp "$SEAT_BUILT" "$work/bin/NivaraSeat"
+chmod 755 "$work/bin"/*
+check=$work/bin/NivaraCheck
+
+# The sanitizers' settings, with their suppression files where the account can read them.
+sanitizer_env=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    value=${!name:-}
+    [[ -n $value ]] || continue
+    if [[ $value =~ suppressions=([^:]+) ]]; then
+        cp "${BASH_REMATCH[1]}" "$work/$name.supp"
+        chmod 644 "$work/$name.supp"
+        value=${value/suppressions=${BASH_REMATCH[1]}/suppressions=$work/$name.supp}
+    fi
+    sanitizer_env+=("$name=$value")
+done
+
+# The seat's account, with a bare environment whose start entries are the
+# test's own; and root, the teacher, with the same.
+bare_env=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CONFIG_DIRS="$work/xdg" XDG_CONFIG_HOME=/nonexistent
+    HOME=/nonexistent "${sanitizer_env[@]}")
+as_seat=(setpriv --reuid="$SEAT_USER" --regid="$SEAT_USER" --clear-groups --reset-env "${bare_env[@]}")
+as_root=("${bare_env[@]}")
+
+# start_seat FOLDER: a real NivaraSeat as the seat's account, working in
+# FOLDER, on the test's X server; seat_pid is its process.
+start_seat() {
+    (cd "$1" && exec "${as_seat[@]}" DISPLAY="$DISPLAY" "$work/bin/NivaraSeat") >>"$work/seat.log" 2>&1 &
+    seat_pid=$!
+    X11_PIDS+=("$seat_pid")
+    wait_until 10 works_in "$seat_pid" "$1" || fail "the seat did not start in $1: $(cat "$work/seat.log")"
+}
+works_in() {
+    [[ $(readlink "/proc/$1/cwd") == "$2" ]]
+}
+
+# The room as the console leaves it, then read once, as polling seats read
+# it: their first read of a newly written file moves its access time.
+room_holds() { # WORD [FIRST LAST]
+    write_orders "$work/room" "$@"
+    chmod 755 "$work/room" "$work/room/data"
+    chmod 644 "$work/room/data"/*.ini
+    sleep 0.05
+    cat "$work/room/data"/*.ini >/dev/null
+}
+
+# snapshot FOLDER: every name the room has, each looked at without being
+# opened or listed (a listing would move the folder's access time).
+snapshot() {
+    local n
+    for path in "$1" "$1/data" "$1"/data/order{0..20}.ini; do
+        stat -c '%n %F %s %a %u %y %x %z' "$path" 2>&1 || true
+    done
+}
+
+# run_check WHO EXPECTED FOLDER ARGS...: NivaraCheck as WHO (seat or root)
+# in FOLDER, bounded by 10 s; its status must be EXPECTED and the
+# room (the backing folder of a share) must be as it was. Output in $out.
+out=$work/check.out
+run_check() {
+    local who=$1 expected=$2 folder=$3 before after status=0
+    shift 3
+    before=$(snapshot "$work/room")
+    local -n command=as_$who
+    (cd "$folder" && exec timeout 10 "${command[@]}" "$check" "$@") >"$out" 2>&1 || status=$?
+    cat "$out"
+    after=$(snapshot "$work/room")
+    [[ $status -eq $expected ]] || fail "NivaraCheck $* ended with $status, not $expected"
+    [[ $before == "$after" ]] || fail "the run changed the share: $(diff <(echo "$before") <(echo "$after"))"
+}
+
+says() {
+    grep -qE "$1" "$out" || fail "no line matching '$1'"
+}
+
+# serve DELAY_US MOUNTPOINT [OPTIONS...]: slow_share serving the room; the
+# kernel checks the rights as it would on a real share.
+serve() {
+    local delay=$1 mount=$2
+    shift 2
+    mkdir -p "$mount"
+    "$SLOW_SHARE" --delay-us "$delay" "$@" "$work/room" "$mount" -o default_permissions >>"$work/share.log" 2>&1 &
+    servers+=($!)
+    mounts+=("$mount")
+    wait_until 10 mountpoint -q "$mount" || fail "slow_share did not mount: $(cat "$work/share.log")"
+}
+
+share=$work/share
+room_holds off
+serve 0 "$share" --no-cache # a change on the server is seen at once
+printf '[Desktop Entry]\nType=Application\nName=NivaraSeat\nExec=NivaraSeat\nPath=%s\n' "$share" \
+    >"$work/xdg/autostart/nivara-seat.desktop"
+chmod -R a+rX "$work/xdg"
+
+note "a healthy room: a seat polling the share, everything OK"
+e2e_start_display
+start_seat "$share"
+home_seat=$seat_pid
+run_check seat 0 "$share" --seat
+says "^OK   .* is on fuse \(slow_share"
+says "^OK   A shared lock on .*order0.ini was taken and released"
+says "^OK   This account \($SEAT_USER\) may write neither"
+says "^OK   All 21 off\.$"
+says "^OK   NivaraSeat \(pid $home_seat, account $SEAT_USER\) runs in $share\.$"
+says "^OK   The start entry .* starts the seat in $share\.$"
+says "^OK   20 polls: median"
+says "^READY: this seat works with $share$"
+
+note "the same as JSON"
+run_check seat 0 "$share" --seat --json
+grep -q '"status": 0' "$out" || fail "the JSON document has no status 0"
+[[ $(grep -c '"topic":' "$out") -eq 7 ]] || fail "the JSON document does not hold the 7 findings"
+
+note "root, as the teacher, changes nothing either"
+run_check root 0 "$share" --teacher
+says "^OK   This account \(root\) may create and write the order files"
+
+note "root as a seat: says it cannot judge a student's rights"
+run_check root 1 "$share" --seat
+says "^WARN Run as root, who may write everything"
+
+note "a seat started in another folder"
+start_seat "$work/other"
+stray_pid=$seat_pid
+run_check seat 2 "$share" --seat
+says "^OK   NivaraSeat \(pid $home_seat, account $SEAT_USER\) runs in $share\.$"
+says "^FAIL NivaraSeat \(pid $stray_pid, account $SEAT_USER\) runs in $work/other, not in $share\."
+# From here on no seat runs: each run alone must leave the share as it was
+# (a seat's poll that follows a planted link moves the link's access time).
+kill "$stray_pid" "$home_seat"
+wait "$stray_pid" "$home_seat" 2>/dev/null || true
+
+note "data writable by the seat's account"
+chmod o+w "$work/room/data"
+run_check seat 2 "$share" --seat
+says "^FAIL This account \($SEAT_USER\) may write data\."
+chmod o-w "$work/room/data"
+
+note "a link planted at an order file"
+rm "$work/room/data/order7.ini"
+ln -s /etc/hostname "$work/room/data/order7.ini"
+run_check seat 2 "$share" --seat
+says "^FAIL data/order7.ini is a symbolic link\."
+says "^WARN Off in 0–6, not a file in 7, off in 8–20\."
+rm "$work/room/data/order7.ini"
+
+note "a broadcast that stopped at file 7"
+room_holds off
+write_orders "$work/room" on 0 6
+sleep 0.05
+cat "$work/room/data"/*.ini >/dev/null
+run_check seat 1 "$share" --seat
+says "^WARN On in 0–6, off from 7: the last click stopped at file 7; click again\."
+
+note "files not yet read since the console wrote them are left unread"
+write_orders "$work/room" off
+run_check seat 1 "$share" --seat
+says "^WARN All 21 not read\."
+room_holds off
+
+note "a FUSE share whose locks stay on this machine"
+serve 0 "$work/nolocks" --no-locks
+run_check seat 2 "$work/nolocks" --seat
+says "^FAIL .* its locks stay in this machine's kernel"
+
+note "a local folder, as a seat: no teacher reaches it"
+run_check seat 1 "$work/room" --seat
+says "^WARN .*: a local file system\."
+
+note "a 2 ms share: the speed is a WARN"
+serve 2000 "$work/slow"
+slow_pid=${servers[-1]}
+run_check seat 1 "$work/slow" --seat
+says "^WARN 20 polls: median [0-9.]+ ms, worst [0-9.]+ ms, [0-9.]+ ms per operation; predicted failed clicks"
+
+note "the share stops answering: a FAIL within the 10 s bound, no hang"
+kill -USR1 "$slow_pid"
+run_check seat 2 "$work/slow" --seat
+says "^FAIL The share stopped answering"
+kill -USR2 "$slow_pid"
+
+note "bad arguments: the usage line and 64"
+run_check seat 64 "$share" --seat --teacher
+says "^usage: NivaraCheck \[--seat \| --teacher\] \[--json\] \[FOLDER\]$"
+
+echo "PASS: check_e2e"
