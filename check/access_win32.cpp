@@ -244,12 +244,23 @@ bool OthersMayWrite(const std::string& path) {
 
 // A read moves a file's last-access time on Windows only where the volume
 // records it: local NTFS with the updates off never does. Where it records
-// it, NTFS moves a time that is more than an hour old (and a Linux server,
-// Samba's or Wine's, under relatime one that is not after the last write or
-// is a day old), so a time after the last write and under an hour old stays.
+// it, NTFS moves a time that is more than an hour old, and a Linux server
+// (Samba's, or Wine's own file system) under relatime one that is not after
+// the last write and the last change or is a day old: a time after both and
+// under an hour old stays.
 bool ReadKeepsTimes(const std::string& path, bool remote) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    // Opened for its attributes only (no data, so no time moves), sharing
+    // everything: the console's writer is never kept out.
+    const HANDLE handle =
+        ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILE_BASIC_INFO times{};
+    const bool got = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times);
+    ::CloseHandle(handle);
+    if (!got) {
         return false;
     }
     if (!remote && LastAccessUpdatesOff()) {
@@ -257,11 +268,12 @@ bool ReadKeepsTimes(const std::string& path, bool remote) {
     }
     FILETIME nowTime{};
     ::GetSystemTimeAsFileTime(&nowTime);
-    constexpr ULONGLONG kTicksPerSecond = 10000000;
-    constexpr ULONGLONG kMargin = 59 * 60 * kTicksPerSecond;  // a minute short of the hour: this read takes time
-    const ULONGLONG accessed = Ticks(data.ftLastAccessTime);
-    const ULONGLONG now = Ticks(nowTime);
-    return accessed > Ticks(data.ftLastWriteTime) && accessed <= now && now - accessed < kMargin;
+    constexpr LONGLONG kTicksPerSecond = 10000000;
+    constexpr LONGLONG kMargin = 59 * 60 * kTicksPerSecond;  // a minute short of the hour: this read takes time
+    const LONGLONG accessed = times.LastAccessTime.QuadPart;
+    const LONGLONG now = static_cast<LONGLONG>(Ticks(nowTime));
+    return accessed > times.LastWriteTime.QuadPart && accessed > times.ChangeTime.QuadPart && accessed <= now &&
+           now - accessed < kMargin;
 }
 
 std::string AccountName() {

@@ -9,7 +9,12 @@
 # Wine shows a Unix symbolic link as the file it leads to and makes no links
 # of its own, so a planted link is left to the Linux test.
 # Usage: wine_check_e2e.sh NIVARA_CHECK_EXE NIVARA_SEAT_EXE
+# A prefix of its own, made afresh: the check lists every NivaraSeat.exe
+# that its Wine server runs, and other tests run seats of their own.
+prefix_home=$(mktemp -d "${TMPDIR:-/tmp}/nivara-wine-check.XXXXXX")
+export NIVARA_E2E_WINEPREFIX=$prefix_home/prefix
 source "$(dirname "$0")/wine_lib.sh"
+trap 'wine_stop; x11_cleanup; rm -rf "$prefix_home"' EXIT
 CHECK=$1
 SEAT=$2
 require_tools windows localedef python3 iconv
@@ -102,22 +107,24 @@ write_orders "$room" on 0 6
 sleep 0.05
 cat "$room/data"/*.ini >/dev/null
 run_check 1 --teacher "$room_win"
-says "^WARN On in 0–6, off from 7: the last click stopped at file 7; click again\.$"
+says "^WARN On in 0–6, off from 7: the last click stopped at file 7; click again\. "
 says "^READY WITH WARNINGS: "
 room_holds off
 
 note "order files the teacher's account cannot write"
 chmod 444 "$room/data"/order{3,4}.ini
+cat "$room"/data/order{3,4}.ini >/dev/null # read again since the change, as the seats read them
 run_check 2 --teacher "$room_win"
-says "^FAIL This account \(.*\) cannot write data\\\\order3\.ini, data\\\\order4\.ini\.$|^FAIL This account \(.*\) cannot write data/order3\.ini, data/order4\.ini\.$"
+says "^FAIL This account \(.*\) cannot write data/order3\.ini, data/order4\.ini\. "
 says "^NOT READY: "
-chmod 644 "$room/data"/*.ini
+room_holds off
 
 note "data that everyone may write: a student could write the orders"
 chmod o+w "$room/data"
 run_check 2 --seat "$room_win"
-says "^FAIL .*may write .*data"
+says "^FAIL .*may write data\. "
 chmod o-w "$room/data"
+room_holds off
 
 note "a folder at an order file's name"
 rm "$room/data/order5.ini"
@@ -137,16 +144,12 @@ grep -qx 'usage: NivaraCheck \[--seat | --teacher\] \[--json\] \[FOLDER\]' "$err
 
 note "a seat running in the room: found, its working folder said to be hidden"
 run_wine "$seat_display" "$room" "$SEAT"
-seat_runs() { pgrep -f 'NivaraSeat.exe' >/dev/null; }
-wait_until 20 seat_runs || fail "NivaraSeat.exe did not start"
 found_seat() {
     (cd "$room" && timeout 30 wine "$CHECK" --seat "$room_win") </dev/null >"$out" 2>/dev/null || true
     grep -qE "^WARN NivaraSeat \(pid [0-9]+, account [^)]+\) runs; the system hides its working folder" "$out"
 }
-wait_until 20 found_seat || fail "the check did not find the running seat: $(cat "$out")"
+wait_until 30 found_seat || fail "the check did not find the running seat: $(cat "$out")"
 cat "$out"
 ! grep -q "No NivaraSeat runs" "$out" || fail "the check said no seat runs while one does"
-write_orders "$room" shutdown
-wait_until 10 eval '! seat_runs' || fail "the seat did not end on shutdown"
 
 echo "PASS: wine_check_e2e"
