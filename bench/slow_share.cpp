@@ -5,7 +5,8 @@
 // the client, so the share-mode emulation of the order files meets a real
 // lock on the server's side.
 //
-//   slow_share [--delay-us N] [--no-cache] [--no-locks] [--counts FILE] FOLDER MOUNTPOINT [FUSE OPTIONS]
+//   slow_share [--delay-us N] [--no-cache] [--no-locks] [--lock-fails] [--counts FILE] FOLDER MOUNTPOINT
+//              [FUSE OPTIONS]
 //
 //   --delay-us N   wait N microseconds before answering each operation (default 2000)
 //   --no-cache     the kernel keeps no attributes or names (timeouts 0);
@@ -14,6 +15,8 @@
 //   --no-locks     take no locks: the client's kernel keeps them on its own
 //                  machine, as it does for sshfs and other FUSE file systems
 //                  without locks
+//   --lock-fails   refuse every lock with ENOLCK, as an NFS client does when
+//                  the lock manager does not answer
 //
 // Signals: SIGUSR1 stops answering (every operation, under way or new, waits;
 // the client's interrupts still end a call, as an NFS client gives up a call
@@ -82,6 +85,7 @@ std::string gCountsPath;
 long gDelayUs = 2000;
 bool gCache = true;
 bool gLocks = true;
+bool gLockFails = false;
 std::array<std::atomic<long>, kOperationCount> gCounts{};
 std::atomic<bool> gStopped{false};
 
@@ -215,6 +219,9 @@ int Lock(const char*, fuse_file_info* fi, int command, struct flock* lock) {
             return stop;
         }
     }
+    if (gLockFails && lock->l_type != F_UNLCK) {
+        return -ENOLCK;
+    }
     const int ofd = command == F_GETLK ? F_OFD_GETLK : command == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
     lock->l_pid = 0;
     return Result(::fcntl(static_cast<int>(fi->fh), ofd, lock));
@@ -344,8 +351,8 @@ void HandleSignals(sigset_t signals) {
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: slow_share [--delay-us N] [--no-cache] [--no-locks] [--counts FILE] FOLDER MOUNTPOINT "
-                 "[FUSE OPTIONS]\n");
+                 "usage: slow_share [--delay-us N] [--no-cache] [--no-locks] [--lock-fails] [--counts FILE] FOLDER "
+                 "MOUNTPOINT [FUSE OPTIONS]\n");
     std::exit(2);
 }
 
@@ -361,6 +368,8 @@ int main(int argc, char** argv) {
             gCache = false;
         } else if (argument == "--no-locks") {
             gLocks = false;
+        } else if (argument == "--lock-fails") {
+            gLockFails = true;
         } else if (argument == "--counts" && i + 1 < argc) {
             gCountsPath = argv[++i];
         } else {

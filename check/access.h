@@ -9,6 +9,11 @@
 
 namespace nivara::check {
 
+// `folder` as the system names it: absolute, links resolved, so that it
+// compares with a process's working folder and a start entry's. Throws
+// exchange::FileError when it is missing or no folder.
+std::string CanonicalFolder(const std::string& folder);
+
 // What is at a path, the name itself looked at (a link is a link).
 enum class FileKind { kMissing, kRegular, kLink, kFifo, kFolder, kDevice, kSocket, kOther, kUnknown };
 

@@ -8,11 +8,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "access.h"
+#include "file_error.h"
+#include "posix_error_code.h"
 
 namespace nivara::check {
+
+std::string CanonicalFolder(const std::string& folder) {
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) {
+        throw exchange::FileError(exchange::CodeForErrno(errno));
+    }
+    const std::string canonical = resolved;
+    std::free(resolved);
+    struct stat status {};
+    if (::stat(canonical.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        throw exchange::FileError(exchange::ErrorCode::kPathNotFound);
+    }
+    return canonical;
+}
 
 FileKind KindAt(const std::string& path) {
     struct stat status {};

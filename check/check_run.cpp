@@ -1,7 +1,5 @@
 #include "check_run.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <random>
 
 #include "access.h"
@@ -28,15 +26,13 @@ namespace {
 
 Finding Unanswered(const std::string& what, Language language) {
     return {"share", Status::kFail,
-            Say(language, "the share stopped answering: " + what + " had no answer within 2 s",
-                "共有が応答しません：" + what + " に 2 秒以内の答えがありません"),
+            Say(language, "the share stopped answering: " + what + " did not end within 2 s",
+                "共有が応答しません：" + what + " が 2 秒以内に終わりません"),
             Say(language, "seats hide their windows and the console hangs while the server is away",
                 "サーバーが戻るまで、生徒機はウィンドウを隠し、先生機は応答しません"),
             Say(language, "check the server and the network (findmnt, ping the server)",
                 "サーバーとネットワークを確かめてください（findmnt、サーバーへの ping）")};
 }
-
-std::string CodeText(int code) { return std::to_string(code); }
 
 // The lock test: a shared lock taken as a seat takes it (the seat's own open,
 // no read, so no time moves) and released.
@@ -99,13 +95,14 @@ Finding JudgeLock(const LockTest& test, Language language) {
                 "", ""};
     }
     if (test.errorCode != 0) {
-        return {"locks", Status::kFail,
-                Say(language, test.file + " could not be opened for a lock (error " + CodeText(test.errorCode) + ")",
-                    test.file + " をロックのために開けません（エラー " + CodeText(test.errorCode) + "）"),
-                Say(language, "a seat's poll fails the same way and hides its window",
-                    "生徒機の読み取りも同じく失敗し、画面を隠します"),
-                Say(language, "let every account read the order files",
-                    "全アカウントが命令ファイルを読めるようにしてください")};
+        return {
+            "locks", Status::kFail,
+            Say(language, test.file + " could not be opened for a lock (error " + std::to_string(test.errorCode) + ")",
+                test.file + " をロックのために開けません（エラー " + std::to_string(test.errorCode) + "）"),
+            Say(language, "a seat's poll fails the same way and hides its window",
+                "生徒機の読み取りも同じく失敗し、画面を隠します"),
+            Say(language, "let every account read the order files",
+                "全アカウントが命令ファイルを読めるようにしてください")};
     }
     return {"locks", Status::kOk,
             Say(language, "a shared lock on " + test.file + " was taken and released as a seat takes it",
@@ -129,7 +126,8 @@ std::optional<PollTimes> TimePolls(const std::string& folder, const std::vector<
         return times;
     }
     std::mt19937_64 seeds(seat::HighResolutionClockSeed());
-    for (int poll = 0; poll < kTimedPolls; ++poll) {
+    const auto end = std::chrono::steady_clock::now() + kTimedPollsBudget;
+    for (int poll = 0; poll < kTimedPolls && (poll == 0 || std::chrono::steady_clock::now() < end); ++poll) {
         std::uint64_t seed = seeds();
         while (!readable[static_cast<std::size_t>(seat::DrawOrderFileNumber(seed))]) {
             seed = seeds();
@@ -145,15 +143,6 @@ std::optional<PollTimes> TimePolls(const std::string& folder, const std::vector<
     return times;
 }
 
-std::string Absolute(const std::string& folder) {
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(folder, error);
-    if (error) {
-        throw ex::FileError(ex::ErrorCode::kPathNotFound);
-    }
-    return canonical.string();
-}
-
 }  // namespace
 
 Report RunCheck(const std::string& given, Role role, Language language) {
@@ -164,7 +153,7 @@ Report RunCheck(const std::string& given, Role role, Language language) {
 
     std::optional<std::string> folder;
     try {
-        folder = RunWithDeadline<std::string>([given] { return Absolute(given); }, ShareDeadline());
+        folder = RunWithDeadline<std::string>([given] { return CanonicalFolder(given); }, ShareDeadline());
     } catch (const ex::FileError&) {
         findings.push_back({"folder", Status::kFail,
                             Say(language, given + " is not a folder that can be looked at",

@@ -35,22 +35,34 @@ std::optional<MountFacts> MountHolding(const std::string& folder) {
         throw ex::FileError(ex::CodeForErrno(errno));
     }
     std::ifstream mountInfo("/proc/self/mountinfo");
-    std::optional<MountFacts> best;
+    // Bind mounts share a device: the deepest one over the folder is the one
+    // its path goes through (a later line is mounted over an earlier one).
+    // A btrfs subvolume's files carry a device of their own that no line
+    // names: there the deepest mount over the folder's path tells.
+    std::optional<MountFacts> overFolder;
+    std::optional<MountFacts> sameDevice;
+    std::optional<MountFacts> overPath;
+    const auto deeper = [](const std::optional<MountFacts>& best, const MountFacts& facts) {
+        return !best || facts.mountPoint.size() >= best->mountPoint.size();
+    };
     for (std::string line; std::getline(mountInfo, line);) {
         const auto parsed = ParseMountInfoLine(line);
-        if (!parsed || parsed->major != major(status.st_dev) || parsed->minor != minor(status.st_dev)) {
+        if (!parsed) {
             continue;
         }
-        // Bind mounts share a device: the deepest one over the folder is the
-        // one its path goes through; a later line mounted over an earlier.
-        if (Within(folder, parsed->facts.mountPoint) &&
-            (!best || parsed->facts.mountPoint.size() >= best->mountPoint.size())) {
-            best = parsed->facts;
-        } else if (!best) {
-            best = parsed->facts;
+        const bool device = parsed->major == major(status.st_dev) && parsed->minor == minor(status.st_dev);
+        const bool within = Within(folder, parsed->facts.mountPoint);
+        if (device && within && deeper(overFolder, parsed->facts)) {
+            overFolder = parsed->facts;
+        }
+        if (device && !sameDevice) {
+            sameDevice = parsed->facts;
+        }
+        if (within && deeper(overPath, parsed->facts)) {
+            overPath = parsed->facts;
         }
     }
-    return best;
+    return overFolder ? overFolder : sameDevice ? sameDevice : overPath;
 }
 
 LockReach WhereLockIsKept(const std::string& lockedFile, const MountFacts& mount) {

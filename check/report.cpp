@@ -6,19 +6,22 @@ namespace nivara::check {
 
 namespace {
 
-std::string Sentence(std::string text) {
+// One sentence of a finding: an English one gets its capital (a path such as
+// "data/order7.ini" keeps its name) and its full stop; a Japanese one its
+// own full stop, with no space before the next.
+std::string Sentence(std::string text, Language language) {
     if (text.empty()) {
         return text;
     }
-    // A sentence's first word gets its capital; a path ("data/order7.ini") keeps its name.
+    if (language == Language::kJapanese) {
+        const bool ended = text.size() >= 3 && text.compare(text.size() - 3, 3, "\u3002") == 0;
+        return ended ? text : text + "\u3002";
+    }
     const std::string firstWord = text.substr(0, text.find(' '));
     if (text[0] >= 'a' && text[0] <= 'z' && firstWord.find_first_of("/.\\") == std::string::npos) {
         text[0] = static_cast<char>(text[0] - 'a' + 'A');
     }
-    const char last = text.back();
-    // A Japanese sentence ends in its own full stop, which is three bytes.
-    const bool ended = last == '.' || (text.size() >= 3 && text.compare(text.size() - 3, 3, "\u3002") == 0);
-    return ended ? text : text + (static_cast<unsigned char>(last) >= 0x80 ? "\u3002" : ".");
+    return text.back() == '.' ? text : text + ".";
 }
 
 }  // namespace
@@ -55,12 +58,13 @@ std::string ReportText(const Report& report, Language language) {
     for (const Finding& finding : report.findings) {
         std::string line = StatusWord(finding.status);
         line.resize(5, ' ');
-        line += Sentence(finding.found);
+        const std::string space = language == Language::kJapanese ? "" : " ";
+        line += Sentence(finding.found, language);
         if (!finding.why.empty()) {
-            line += " " + Sentence(finding.why);
+            line += space + Sentence(finding.why, language);
         }
         if (!finding.todo.empty()) {
-            line += " " + Sentence(finding.todo);
+            line += space + Sentence(finding.todo, language);
         }
         text += line + "\n";
     }

@@ -191,6 +191,7 @@ Findings JudgeRoom(const std::vector<OrderFileState>& files, Language language) 
         summary.todo = Say(language, "click \"解除\" on the console once it runs in this folder",
                            "先生機をこのフォルダで起動して「解除」を押してください");
     } else if (!oneWord) {
+        const bool stopped = runs.size() == 2 && IsWord(runs[0].label);
         bool skipped = false;
         for (const OrderFileState& file : files) {
             skipped = skipped || file.skipped;
@@ -198,7 +199,10 @@ Findings JudgeRoom(const std::vector<OrderFileState>& files, Language language) 
         summary.status = Status::kWarn;
         summary.why = Say(language, "seats follow whichever file they draw, so the room does not show one state",
                           "生徒機は引いたファイルに従うので、教室が一つの状態になりません");
-        summary.todo = Say(language, "click the button again on the console", "先生機でもう一度ボタンを押してください");
+        // A stopped click's words say already what to do.
+        summary.todo =
+            stopped ? ""
+                    : Say(language, "click the button again on the console", "先生機でもう一度ボタンを押してください");
         if (skipped) {
             summary.why = Say(language,
                               "files marked \"not read\" were left unread: reading them as this account would move "

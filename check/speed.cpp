@@ -32,8 +32,10 @@ Findings JudgeSpeed(const PollTimes& times, Language language) {
     finding.topic = "speed";
     if (times.polls.empty()) {
         finding.status = Status::kWarn;
-        finding.found = Say(language, "no poll was timed: no order file could be read without leaving a trace",
-                            "読み取りを計れませんでした（跡を残さずに読める命令ファイルがありません）");
+        finding.found = Say(language,
+                            "no poll was timed: no order file could be read (none is there, or reading it would "
+                            "move its access time)",
+                            "読み取りを計れませんでした（命令ファイルが無いか、読むとアクセス時刻が動きます）");
         finding.why = Say(language, "the share's speed decides how many clicks fail",
                           "共有の速さでクリックの失敗の割合が決まります");
         finding.todo = Say(language, "run the check again once the console has written the files (or as their owner)",

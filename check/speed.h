@@ -16,6 +16,10 @@ namespace nivara::check {
 // slow share.
 inline constexpr int kTimedPolls = 20;
 
+// Fewer when they take longer than this together: a share that slow is told
+// as well by fewer, and the whole check stays within seconds.
+inline constexpr std::chrono::seconds kTimedPollsBudget{4};
+
 // The server operations a seat waits for in one poll (open, lock, read, close).
 inline constexpr int kWaitedOperationsPerPoll = 4;
 

@@ -66,6 +66,12 @@ TEST(ReportText, OneLinePerFindingThenTheVerdict) {
               "READY WITH WARNINGS: 1 WARN; this teacher's machine works with /srv/nivara, read the WARNs\n");
 }
 
+TEST(ReportText, JapaneseSentencesEndInTheirOwnFullStop) {
+    Report report{"/srv/nivara", Role::kSeat, {{"orders", Status::kWarn, "21 個すべて off", "理由", "すること。"}}};
+    const std::string text = ReportText(report, Language::kJapanese);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "WARN 21 個すべて off。理由。すること。");
+}
+
 TEST(ParseArguments, TakesTheRoleJsonAndOneFolder) {
     using Args = std::vector<std::string>;
     const auto seat = ParseArguments(Args{"--seat", "--json", "/srv/nivara"});

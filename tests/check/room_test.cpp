@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "off in 0\u201311, missing in 12, off in 13\u201320",
                  {Status::kWarn}},
         RoomCase{"odd_contents",
-                 With(With(kAllOff, 5, 5, Word("On")), 6, 6, Word("\xEF\xBB\xBF" "off\x01")),
+                 With(With(kAllOff, 5, 5, Word("On")), 6, 6,
+                      Word("\xEF\xBB\xBF"
+                           "off\x01")),
                  "off in 0\u20134, \"On\" in 5, \"\\xEF\\xBB\\xBFoff\\x01\" in 6, off in 7\u201320",
                  {Status::kWarn}},
         RoomCase{"long_line",

@@ -3,8 +3,9 @@
 # (nivara-e2e) on a room that root, the teacher here, owns: a healthy room on
 # a share with a real NivaraSeat polling it, data writable by the seat's
 # account, a link at an order file, a stopped broadcast, a seat started in
-# another folder, a share without locks, a 2 ms share and one that stops
-# answering. After every run, root's too, nothing in the share has changed:
+# another folder and one whose folder the account may not see, a share
+# without locks, one whose lock manager does not answer, a 2 ms share and
+# one that stops answering. After every run, root's too, nothing in the share has changed:
 # names, kinds, sizes, modes, owners, and the modification, access and change
 # times, to the nanosecond.
 # Usage: check_e2e.sh NIVARA_CHECK NIVARA_SEAT SLOW_SHARE
@@ -20,7 +21,7 @@ require_tools test setpriv unshare
 # their own: this one runs in a process namespace of its own, with its own
 # /proc, as on a machine of its own (its mounts, too, end with it).
 if [[ -z ${CHECK_E2E_ALONE:-} ]]; then
-    exec unshare --pid --fork --mount-proc env CHECK_E2E_ALONE=1 bash "$0" "$@"
+    exec unshare --pid --fork --mount-proc --kill-child env CHECK_E2E_ALONE=1 bash "$0" "$@"
 fi
 source "$(dirname "$0")/slow_share_lib.sh"
 
@@ -177,13 +178,18 @@ says "^WARN Run as root, who may write everything"
 note "a seat started in another folder"
 start_seat "$work/other"
 stray_pid=$seat_pid
+(cd "$share" && exec "${as_root[@]}" DISPLAY="$DISPLAY" "$work/bin/NivaraSeat") >>"$work/seat.log" 2>&1 &
+root_seat=$!
+X11_PIDS+=("$root_seat")
+wait_until 10 works_in "$root_seat" "$share" || fail "root's seat did not start"
 run_check seat 2 "$share" --seat
 says "^OK   NivaraSeat \(pid $home_seat, account $SEAT_USER\) runs in $share\.$"
 says "^FAIL NivaraSeat \(pid $stray_pid, account $SEAT_USER\) runs in $work/other, not in $share\."
+says "^WARN NivaraSeat \(pid $root_seat, account root\) runs; the system hides its working folder from this account\."
 # From here on no seat runs: each run alone must leave the share as it was
 # (a seat's poll that follows a planted link moves the link's access time).
-kill "$stray_pid" "$home_seat"
-wait "$stray_pid" "$home_seat" 2>/dev/null || true
+kill "$stray_pid" "$home_seat" "$root_seat"
+wait "$stray_pid" "$home_seat" "$root_seat" 2>/dev/null || true
 
 note "data writable by the seat's account"
 chmod o+w "$work/room/data"
@@ -217,6 +223,11 @@ note "a FUSE share whose locks stay on this machine"
 serve 0 "$work/nolocks" --no-locks
 run_check seat 2 "$work/nolocks" --seat
 says "^FAIL .* its locks stay in this machine's kernel"
+
+note "a share whose lock manager does not answer (ENOLCK)"
+serve 0 "$work/nolockd" --lock-fails
+run_check seat 2 "$work/nolockd" --seat
+says "^FAIL No lock could be had on .*order0.ini \(ENOLCK: the lock manager does not answer\)"
 
 note "a local folder, as a seat: no teacher reaches it"
 run_check seat 1 "$work/room" --seat

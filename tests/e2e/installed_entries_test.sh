@@ -14,7 +14,7 @@ autostart_entry=/etc/xdg/autostart/nivara-seat.desktop
 
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 require_tools extra dex
-for package in nivara-seat nivara-desk; do
+for package in nivara-seat nivara-desk nivara-check; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok' &&
         skip "$package is installed on this machine already: not touching it"
 done
@@ -23,15 +23,23 @@ done
 (cd "$build" && cpack -B "$E2E_TMP/debs" >"$E2E_TMP/cpack.log") || fail "cpack failed"
 apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -q -y)
 cleanup() {
-    "${apt_get[@]}" purge nivara-seat nivara-desk >"$E2E_TMP/purge.log" 2>&1 || cat "$E2E_TMP/purge.log" >&2
+    # One at a time: apt refuses the whole list when one of them is not installed.
+    local package
+    for package in nivara-seat nivara-desk nivara-check; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok' || continue
+        "${apt_get[@]}" purge "$package" >"$E2E_TMP/purge.log" 2>&1 || cat "$E2E_TMP/purge.log" >&2
+    done
     rm -rf "$share"
     x11_cleanup
 }
 trap cleanup EXIT
-# The share, as the administrator's fstab would mount it.
+# The share, as the administrator's fstab would mount it. Both programs
+# depend on the check, installed beside them as the README's lines do.
 mkdir -p "$share"
-"${apt_get[@]}" install "$E2E_TMP"/debs/nivara-seat_*_amd64.deb "$E2E_TMP"/debs/nivara-desk_*_amd64.deb \
-    >"$E2E_TMP/install.log" 2>&1 || { cat "$E2E_TMP/install.log"; fail "the packages did not install"; }
+"${apt_get[@]}" install "$E2E_TMP"/debs/nivara-check_*_amd64.deb "$E2E_TMP"/debs/nivara-seat_*_amd64.deb \
+    "$E2E_TMP"/debs/nivara-desk_*_amd64.deb >"$E2E_TMP/install.log" 2>&1 ||
+    { cat "$E2E_TMP/install.log"; fail "the packages did not install"; }
+[[ -x /usr/bin/NivaraCheck ]] || fail "nivara-check installed no /usr/bin/NivaraCheck"
 [[ -f $menu_entry && -f $autostart_entry ]] || fail "the packages installed no $menu_entry or $autostart_entry"
 
 e2e_start_display 800x600
