@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "access.h"
+#include "file_error.h"
 #include "win32_text.h"
 
 namespace nivara::check {
@@ -132,6 +133,29 @@ bool LastAccessUpdatesOff() {
 ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
 
 }  // namespace
+
+// Absolute by the system's own rules (drive-relative names, "..", "/"), the
+// trailing backslash off as a working folder has it. Links are not resolved:
+// Windows keeps a working folder, and a shortcut its start folder, as named.
+// Compared as written, case included.
+std::string CanonicalFolder(const std::string& folder) {
+    const std::wstring name = ex::WideFromUtf8(folder);
+    const DWORD length = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    std::wstring full(length, L'\0');
+    const DWORD written = length == 0 ? 0 : ::GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) {
+        throw ex::FileError(static_cast<int>(::GetLastError()));
+    }
+    full.resize(written);
+    while (full.size() > 3 && full.back() == L'\\') {
+        full.pop_back();
+    }
+    const DWORD attributes = ::GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw ex::FileError(ex::ErrorCode::kPathNotFound);
+    }
+    return ex::Utf8FromWide(full);
+}
 
 FileKind KindAt(const std::string& path) {
     DWORD error = ERROR_SUCCESS;

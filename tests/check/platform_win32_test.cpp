@@ -23,6 +23,21 @@ namespace {
 using nivara::testing::TempWorkDir;
 namespace ex = nivara::exchange;
 
+TEST(CanonicalFolderWin32, IsAbsoluteWithoutTheTrailingSeparatorAndAFolderOnly) {
+    TempWorkDir dir;
+    dir.WriteOrders(0, 0, "off\r\n");
+    const std::string japanese = dir / "\u30CB\u30D0\u30E9 \u6559\u5BA4";  // "ニバラ 教室"
+    std::filesystem::create_directory(std::filesystem::u8path(japanese));
+    const std::string data = CanonicalFolder(dir / "data");
+    EXPECT_EQ(data.find('/'), std::string::npos) << data;
+    EXPECT_EQ(data.substr(1, 2), ":\\") << data;
+    EXPECT_EQ(CanonicalFolder(dir / "data\\"), data);
+    EXPECT_EQ(CanonicalFolder(dir / "data/../data/"), data);
+    EXPECT_EQ(CanonicalFolder(japanese).substr(data.size() - 4), "\u30CB\u30D0\u30E9 \u6559\u5BA4");
+    EXPECT_THROW(CanonicalFolder(dir / "data/order0.ini"), ex::FileError);
+    EXPECT_THROW(CanonicalFolder(dir / "nothing"), ex::FileError);
+}
+
 TEST(KindAtWin32, NamesWhatStandsAtEachName) {
     TempWorkDir dir;
     dir.WriteOrders(0, 0, "off\r\n");

@@ -3,7 +3,8 @@
 # as an administrator's script would take it: a healthy room (status 0, and
 # the same as a JSON document that parses), the same in Japanese, a stopped
 # broadcast (1), order files the teacher cannot write (2), data that others
-# may write (2), a folder at an order file's name (2), a missing folder (2),
+# may write (2), a folder at an order file's name (2), a room with a Japanese
+# name, a missing folder (2),
 # a running NivaraSeat.exe, whose working folder Windows does not show, and
 # bad arguments (64). After every run nothing in the room has changed.
 # Wine shows a Unix symbolic link as the file it leads to and makes no links
@@ -133,6 +134,14 @@ run_check 2 --teacher "$room_win"
 says "^FAIL .*order5\.ini is a folder\."
 rmdir "$room/data/order5.ini"
 room_holds off
+
+note "a room whose name is Japanese, given on the command line"
+named=$E2E_TMP/ニバラ教室
+write_orders "$named" off
+sleep 0.05
+cat "$named"/data/*.ini >/dev/null
+run_check 0 --teacher "$(wine winepath -w "$named" 2>/dev/null </dev/null)"
+says "^READY: this teacher's machine works with Z:.*\\ニバラ教室$"
 
 note "a folder that is not there"
 run_check 2 --teacher 'Z:\nonexistent\room'
