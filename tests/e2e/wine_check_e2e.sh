@@ -4,9 +4,8 @@
 # the same as a JSON document that parses), the same in Japanese, a stopped
 # broadcast (1), order files the teacher cannot write (2), data that others
 # may write (2), a folder at an order file's name (2), a room with a Japanese
-# name, a missing folder (2),
-# a running NivaraSeat.exe, whose working folder Windows does not show, and
-# bad arguments (64). After every run nothing in the room has changed.
+# name (0), a missing folder (2), a running NivaraSeat.exe, whose working
+# folder Windows does not show, and bad arguments (64). After every run nothing in the room has changed.
 # Wine shows a Unix symbolic link as the file it leads to and makes no links
 # of its own, so a planted link is left to the Linux test.
 # Usage: wine_check_e2e.sh NIVARA_CHECK_EXE NIVARA_SEAT_EXE
