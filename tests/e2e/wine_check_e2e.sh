@@ -95,7 +95,7 @@ python3 -m json.tool "$out" >/dev/null || fail "the JSON document does not parse
 
 note "in Japanese under a Japanese locale, UTF-8 when redirected"
 run_check 0 "${japanese_env[@]}" --teacher "$room_win"
-says "^OK   21 個すべて off\.$"
+says "^OK   21 個すべて off[.。]$"
 says "^準備できています："
 
 note "the folder from the working folder, as the console's shortcut starts it"
