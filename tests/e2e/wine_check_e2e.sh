@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # NivaraCheck.exe under Wine on real folders, its output redirected to a file
 # as an administrator's script would take it: a healthy room (status 0, and
-# the same as a JSON document that parses), the same in Japanese, a stopped
-# broadcast (1), order files the teacher cannot write (2), data that others
-# may write (2), a folder at an order file's name (2), a room with a Japanese
-# name (0), a missing folder (2), a running NivaraSeat.exe, whose working
-# folder Windows does not show, and bad arguments (64). After every run nothing in the room has changed.
+# the same as a JSON document that parses), the same in Japanese, redirected
+# and on a terminal, a stopped broadcast (1), order files the teacher cannot
+# write (2), data that others may write (2), a folder at an order file's name
+# (2), a room with a Japanese name (0), a missing folder (2), a running
+# NivaraSeat.exe, whose working folder Windows does not show, and bad
+# arguments (64). After every run nothing in the room has changed.
 # Wine shows a Unix symbolic link as the file it leads to and makes no links
 # of its own, so a planted link is left to the Linux test.
 # Usage: wine_check_e2e.sh NIVARA_CHECK_EXE NIVARA_SEAT_EXE
@@ -17,7 +18,7 @@ source "$(dirname "$0")/wine_lib.sh"
 trap 'wine_stop; x11_cleanup; rm -rf "$prefix_home"' EXIT
 CHECK=$1
 SEAT=$2
-require_tools windows localedef python3 iconv
+require_tools windows localedef python3 iconv script
 
 room_win=$(wine winepath -w "$room" 2>/dev/null </dev/null)
 [[ $room_win == Z:* ]] || fail "no Windows path for $room ($room_win)"
@@ -97,6 +98,11 @@ note "in Japanese under a Japanese locale, UTF-8 when redirected"
 run_check 0 "${japanese_env[@]}" --teacher "$room_win"
 says "^OK   21 個すべて off[.。]$"
 says "^準備できています："
+
+note "in Japanese on a terminal (a pseudo-terminal of script's), through the console"
+(cd "$room" && env "${japanese_env[@]}" timeout 30 script -qec "wine '$CHECK' --teacher '$room_win'" /dev/null) \
+    </dev/null >"$out" 2>&1 || fail "the check on a terminal ended with $?"
+grep -q "^準備できています：" "$out" || fail "no Japanese verdict on the terminal: $(cat "$out")"
 
 note "the folder from the working folder, as the console's shortcut starts it"
 run_check 0 --teacher
