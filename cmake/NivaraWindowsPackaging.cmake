@@ -15,9 +15,9 @@ endfunction()
 nivara_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${nivara_win}/LICENSE.txt)
 nivara_crlf_copy(${PROJECT_SOURCE_DIR}/README.md ${nivara_win}/README.txt)
 
-# The executables both packages carry, without symbols or debug sections.
+# The executables the packages carry (NivaraCheck in both), without symbols or debug sections.
 set(nivara_stripped)
-foreach(program NivaraSeat NivaraDesk)
+foreach(program NivaraSeat NivaraDesk NivaraCheck)
     add_custom_command(OUTPUT ${nivara_win}/${program}.exe
         COMMAND ${CMAKE_STRIP} --strip-all -o ${nivara_win}/${program}.exe $<TARGET_FILE:${program}>
         DEPENDS ${program} VERBATIM)
@@ -53,11 +53,11 @@ function(nivara_add_msi target program version output)
     nivara_upgrade_below(${version} below)
     set(wxs ${PROJECT_SOURCE_DIR}/packaging/windows/nivara-${program}.wxs)
     add_custom_command(OUTPUT ${output}
-        COMMAND ${NIVARA_WIXL} -a x64 -D Version=${version} -D UpgradeBelow=${below} -D Exe=${exe}
+        COMMAND ${NIVARA_WIXL} -a x64 -D Version=${version} -D UpgradeBelow=${below} -D Exe=${exe} -D CheckExe=NivaraCheck.exe
             -D License=LICENSE.txt -o ${output} ${wxs}
         # WORKAROUND: wixl finds a file's Source only by a relative path.
         WORKING_DIRECTORY ${nivara_win}
-        DEPENDS ${wxs} ${nivara_win}/${exe} ${nivara_win}/LICENSE.txt VERBATIM)
+        DEPENDS ${wxs} ${nivara_win}/${exe} ${nivara_win}/NivaraCheck.exe ${nivara_win}/LICENSE.txt VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${output})
     add_dependencies(${target} nivara_stripped_programs)
 endfunction()

@@ -18,7 +18,7 @@ declare -A groups=(
     [extra]="libbenchmark-dev strace clang libclang-rt-14-dev dpkg-dev file binutils desktop-file-utils
             libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
-            wixl msitools liblnk-utils inotify-tools"
+            wixl msitools liblnk-utils inotify-tools locales python3"
 )
 
 wanted=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows executables as built: their version resources (the project's
-# version, Japanese), their icons, their manifests, and the DLLs they import
-# (system DLLs only: nothing else to install).
-# Usage: windows_resources_test.sh NIVARA_SEAT_EXE NIVARA_DESK_EXE PROJECT_VERSION
+# version, Japanese), their icons (the two windowed programs), their
+# manifests, the DLLs they import (system DLLs only: nothing else to
+# install), their subsystem (NivaraCheck a console program) and the PE
+# marks for ASLR with high entropy and for DEP.
+# Usage: windows_resources_test.sh NIVARA_SEAT_EXE NIVARA_DESK_EXE NIVARA_CHECK_EXE PROJECT_VERSION
 source "$(dirname "$0")/script_lib.sh"
 require_tools windows wrestool iconv x86_64-w64-mingw32-objdump
 
@@ -11,13 +13,14 @@ version_strings() {
     wrestool -x --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n' | tr -s '\n'
 }
 
-version=$3
+version=$4
 # The fixed part's file and product version: four 16-bit numbers each.
 IFS=. read -r major minor patch tweak <<<"$version"
 fixed_version=$(printf '%d %d %d %d' "$minor" "$major" "$tweak" "$patch")
 
+# check EXE DESCRIPTION INTERNAL_NAME SUBSYSTEM [icon]
 check() {
-    local exe=$1 description=$2 internal=$3 strings dlls resources manifest
+    local exe=$1 description=$2 internal=$3 subsystem=$4 icon=${5:-} strings dlls resources manifest header types
     strings=$(version_strings "$exe")
     for want in "FileDescription" "$description" "InternalName" "$internal" "FileVersion" "$version" "ProductVersion"; do
         grep -qF "$want" <<<"$strings" || fail "$exe: version resource lacks '$want'"
@@ -32,9 +35,13 @@ check() {
             fail "$exe: the fixed version numbers are not $version"
     done
     resources=$(wrestool -l "$exe")
-    grep -q 'type=icon' <<<"$resources" || fail "$exe has no icon"
+    types=16
+    if [[ $icon == icon ]]; then
+        grep -q 'type=icon' <<<"$resources" || fail "$exe has no icon"
+        types="3 14 16"
+    fi
     # The icon and the version are Japanese (1041), the manifest neutral.
-    for type in 3 14 16; do
+    for type in $types; do
         grep -q -- "--type=$type --name=1 --language=1041" <<<"$resources" || fail "$exe: resource type $type is not Japanese"
     done
     grep -q -- "--type=24 --name=1 --language=0" <<<"$resources" || fail "$exe has no application manifest"
@@ -50,14 +57,21 @@ check() {
     echo "$exe imports: $(tr '\n' ' ' <<<"$dlls")"
     while read -r dll; do
         case $dll in
-            KERNEL32.DLL | USER32.DLL | GDI32.DLL | SHELL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | COMCTL32.DLL) ;;
+            KERNEL32.DLL | USER32.DLL | GDI32.DLL | SHELL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | COMCTL32.DLL | \
+                OLE32.DLL | MPR.DLL) ;;
             *) fail "$exe imports $dll, which Windows does not ship" ;;
         esac
     done <<<"$dlls"
+    header=$(x86_64-w64-mingw32-objdump -p "$exe")
+    grep -qE "^Subsystem[[:space:]].*\($subsystem\)" <<<"$header" || fail "$exe is not a $subsystem program"
+    for mark in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+        grep -qE "^[[:space:]]+$mark\$" <<<"$header" || fail "$exe lacks the PE mark $mark"
+    done
 }
 
-check "$1" "生徒機制御プログラム　ニバラ" NivaraSeat
-check "$2" "先生用制御プログラム　ニバラ" "ニバラ制御"
+check "$1" "生徒機制御プログラム　ニバラ" NivaraSeat "Windows GUI" icon
+check "$2" "先生用制御プログラム　ニバラ" "ニバラ制御" "Windows GUI" icon
+check "$3" "教室点検プログラム　ニバラ" NivaraCheck "Windows CUI"
 # The seat's icon is 16 x 16, the console's 32 x 32, both 8 bits a pixel
 # (256 colours): width, height and bit count of the icon group's one entry.
 icon_entry() {

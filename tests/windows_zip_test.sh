@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The zip for those who copy by hand: both executables, stripped (no symbols,
+# The zip for those who copy by hand: the three executables, stripped (no symbols,
 # no debug sections), the licence, and a README with CR LF line ends only.
 # Usage: windows_zip_test.sh BUILD_DIR VERSION
 source "$(dirname "$0")/script_lib.sh"
@@ -15,9 +15,9 @@ zip=$out/nivara-$version-windows-x64.zip
 (cd "$out" && cmake -E tar xf "$zip")
 top=$out/nivara-$version-windows-x64
 ls -l "$top"
-[[ $(cd "$top" && ls | sort | tr '\n' ' ') == "LICENSE.txt NivaraDesk.exe NivaraSeat.exe README.txt " ]] ||
+[[ $(cd "$top" && ls | sort | tr '\n' ' ') == "LICENSE.txt NivaraCheck.exe NivaraDesk.exe NivaraSeat.exe README.txt " ]] ||
     fail "the zip holds: $(ls "$top")"
-for exe in NivaraSeat.exe NivaraDesk.exe; do
+for exe in NivaraSeat.exe NivaraDesk.exe NivaraCheck.exe; do
     sections=$(x86_64-w64-mingw32-objdump -h "$top/$exe")
     ! grep -E '\.debug_|\.stab' <<<"$sections" || fail "$exe carries debug sections"
     x86_64-w64-mingw32-objdump -t "$top/$exe" | grep -q 'no symbols' || fail "$exe carries a symbol table"

@@ -6,7 +6,10 @@
 # an "on" in that folder; Programs and Features shows version and publisher;
 # an install without SHAREDIR fails and leaves nothing; a newer build replaces
 # the older one, and an older one does not replace a newer; a silent uninstall
-# removes files and shortcuts.
+# removes files and shortcuts. NivaraCheck.exe, which both packages share,
+# comes with either, stays while either is installed, and goes with the last;
+# installed beside the seat alone it checks as a seat and finds the seat's
+# Startup shortcut starting it in SHAREDIR.
 # Usage: msi_wine_test.sh SEAT_MSI DESK_MSI NEWER_SEAT_MSI VERSION NEWER_VERSION NEWEST_SEAT_MSI NEWEST_VERSION
 source "$(dirname "$0")/lib.sh"
 SEAT_MSI=$1
@@ -125,8 +128,23 @@ note "silent installs with SHAREDIR"
 start=$(date +%s%N)
 msiexec /i "$(win_path "$SEAT_MSI")" /qn "SHAREDIR=$room_win" || fail "the seat's silent install failed ($?)"
 echo "silent install of the seat: $((($(date +%s%N) - start) / 1000000)) ms"
+check_exe="$drive_c/Program Files/Nivara/NivaraCheck.exe"
+[[ -f $check_exe ]] || fail "the seat's package did not install Program Files/Nivara/NivaraCheck.exe"
+
+note "the installed check, beside the seat alone: a seat's check, the Startup shortcut in SHAREDIR"
+write_orders "$room" off
+cat "$room"/data/*.ini >/dev/null # read once, as polling seats have read them
+status=0
+timeout 30 wine "$check_exe" "$room_win" </dev/null >"$E2E_TMP/check.out" 2>/dev/null || status=$?
+cat "$E2E_TMP/check.out"
+[[ $status == 1 || $status == 2 ]] || fail "the check ended with $status on a seat with no seat running"
+grep -q "this seat" "$E2E_TMP/check.out" || fail "the check beside the seat alone did not check as a seat"
+grep -qF "OK   The start entry " "$E2E_TMP/check.out" || fail "the check did not find the Startup shortcut"
+grep -qF "NivaraSeat.lnk starts the seat in $room_win." "$E2E_TMP/check.out" ||
+    fail "the check did not read the shortcut's folder as $room_win"
 msiexec /i "$(win_path "$DESK_MSI")" /qn "SHAREDIR=$room_win" || fail "the console's silent install failed ($?)"
-for file in "NivaraSeat/NivaraSeat.exe" "NivaraSeat/LICENSE.txt" "NivaraDesk/NivaraDesk.exe" "NivaraDesk/LICENSE.txt"; do
+for file in "NivaraSeat/NivaraSeat.exe" "NivaraSeat/LICENSE.txt" "NivaraDesk/NivaraDesk.exe" "NivaraDesk/LICENSE.txt" \
+    "Nivara/NivaraCheck.exe"; do
     [[ -f "$drive_c/Program Files/$file" ]] || fail "no Program Files/$file"
 done
 
@@ -169,6 +187,7 @@ echo "$entries"
 [[ $(grep -c '^NivaraSeat|' <<<"$entries") == 1 ]] || fail "not one NivaraSeat entry after the upgrade"
 [[ $entries == *"NivaraSeat|$NEWER_VERSION|"* ]] || fail "the entry does not show $NEWER_VERSION"
 [[ -f "$drive_c/Program Files/NivaraSeat/NivaraSeat.exe" ]] || fail "the upgrade lost the executable"
+[[ -f $check_exe ]] || fail "the upgrade lost the shared NivaraCheck.exe"
 seat_link=$(shortcut NivaraSeat.lnk 'Start Menu/Programs/StartUp') || fail "the upgrade lost the Startup shortcut"
 check_link "$seat_link" 'C:\Program Files\NivaraSeat\NivaraSeat.exe'
 
@@ -184,6 +203,8 @@ echo "$entries"
 
 note "silent uninstalls remove files, shortcuts and entries"
 msiexec /x "$(win_path "$NEWEST_MSI")" /qn || fail "the seat's silent uninstall failed ($?)"
+[[ ! -e "$drive_c/Program Files/NivaraSeat/NivaraSeat.exe" ]] || fail "the seat's uninstall left NivaraSeat.exe"
+[[ -f $check_exe ]] || fail "the seat's uninstall removed NivaraCheck.exe, which the console's package still holds"
 msiexec /x "$(win_path "$DESK_MSI")" /qn || fail "the console's silent uninstall failed ($?)"
 ! nivara_leftovers || fail "the uninstalls left something behind"
 
