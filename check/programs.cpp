@@ -21,7 +21,12 @@ Findings JudgePrograms(const std::string& folder, const std::vector<ProgramProce
                      who + " が動いています。作業フォルダはこのアカウントには見えません"),
                  Say(language, "whether it polls this folder cannot be told from here",
                      "このフォルダを見ているかどうかはここからは分かりません"),
-                 Say(language, "run the check as root or as that account", "root かそのアカウントで実行してください")});
+                 Say(language,
+                     "run the check as that account or, on Linux, as root; on Windows no account sees it: "
+                     "compare the seat's start entry",
+                     "そのアカウントか、Linux では root で実行してください。Windows "
+                     "ではどのアカウントにも見えないので、"
+                     "生徒機の起動項目と比べてください")});
         } else if (*process.workDir != folder) {
             findings.push_back(
                 {"programs", Status::kFail,
