@@ -44,7 +44,7 @@ fi
 
 note "on: black over the two windows and the panel"
 orders on
-wait_until 6 screen_black || fail "not black within 3 s"
+wait_until 6 screen_black || fail "not black within 6 s"
 
 note "locked: each view, by its key and over D-Bus, and the hot corner"
 for view in "${KDE_VIEWS[@]}"; do

@@ -26,7 +26,7 @@ done
 
 note "on: black over the two windows and the panel"
 orders on
-wait_until 6 screen_black || fail "not black within 3 s"
+wait_until 6 screen_black || fail "not black within 6 s"
 
 note "locked: each view, by its key and over D-Bus, is closed again"
 for view in "${KDE_VIEWS[@]}"; do
@@ -50,7 +50,7 @@ orders off
 wait_until 6 screen_lit || fail "still black after off"
 kwin /Effects org.kde.kwin.Effects.unloadEffect desktopgrid >/dev/null
 orders on
-wait_until 6 screen_black || fail "not black within 3 s"
+wait_until 6 screen_black || fail "not black within 6 s"
 opened_while_locked "Meta+W with Desktop Grid off" overview key super+w
 orders off
 wait_until 6 screen_lit || fail "still black after off"
