@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "failure_code.h"
 #include "file_error.h"
 #include "order_file.h"
 #include "temp_work_dir.h"
@@ -59,12 +60,7 @@ void MakeSocket(const std::string& path) {
 }
 
 int WriteCode(const std::string& path) {
-    try {
-        WriteOrderLine(path, "on");
-        return 0;
-    } catch (const FileError& error) {
-        return error.code();
-    }
+    return testing::FailureCode([&] { WriteOrderLine(path, "on"); });
 }
 
 TEST(OrderFileWriter, WritesOnlyAPlainFileAtTheName) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "failure_code.h"
 #include "file_layer.h"
 #include "platform_support.h"
 #include "temp_work_dir.h"
@@ -13,16 +14,8 @@
 namespace nivara::exchange {
 namespace {
 
+using testing::FailureCode;
 using testing::TempWorkDir;
-
-int CodeOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const FileError& error) {
-        return error.code();
-    }
-    return 0;
-}
 
 TEST(OrderPathFor, ConcatenatesWithoutTouchingSeparators) {
     const std::string s = kPathSeparator;
@@ -86,7 +79,7 @@ TEST(ReadOrderLine, FailsWhenNoLineEndComesWithinTheBound) {
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         TempWorkDir::WriteBytes(dir / "order.ini", bytes);
-        EXPECT_EQ(CodeOf([&] { ReadOrderLine(dir / "order.ini"); }), ErrorCode::kLineTooLong);
+        EXPECT_EQ(FailureCode([&] { ReadOrderLine(dir / "order.ini"); }), ErrorCode::kLineTooLong);
     }
 }
 
@@ -98,7 +91,7 @@ TEST(ReadOrderLine, SparseFileOfGibibytesFailsWithinTheBound) {
     testing::MakeSparseFile(path, std::uint64_t{4} << 30);
     const auto before = testing::PeakMemoryBytes();
     for (int read = 0; read < 20; ++read) {
-        ASSERT_EQ(CodeOf([&] { ReadOrderLine(path); }), ErrorCode::kLineTooLong);
+        ASSERT_EQ(FailureCode([&] { ReadOrderLine(path); }), ErrorCode::kLineTooLong);
     }
     EXPECT_LT(testing::PeakMemoryBytes() - before, std::uint64_t{16} << 20) << "the read held the file";
 }
@@ -139,7 +132,7 @@ TEST(OrderFileErrors, CarryWindowsCodes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CodeOf(c.operation), c.code);
+        EXPECT_EQ(FailureCode(c.operation), c.code);
     }
     EXPECT_FALSE(std::filesystem::exists(tooLong.substr(0, kMaxPathCharacters))) << "a too long path was cut short";
 }
@@ -149,7 +142,8 @@ TEST(OrderFileErrors, ReadOnlyFileRefusesTheWriterWithAccessDenied) {
     dir.WriteOrders(0, 0, "off\r\n");
     const auto path = OrderPathFor(dir.path(), 0);
     testing::MakeReadOnly(path);
-    const int code = testing::RunWherePermissionsApply([&] { return CodeOf([&] { WriteOrderLine(path, "on"); }); });
+    const int code =
+        testing::RunWherePermissionsApply([&] { return FailureCode([&] { WriteOrderLine(path, "on"); }); });
     EXPECT_EQ(code, 5);
     EXPECT_EQ(TempWorkDir::ReadBytes(path), "off\r\n");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_code.h"
 #include "file_layer.h"
 #include "helper_process.h"
 #include "order_file.h"
@@ -20,21 +21,11 @@ using testing::RunHelper;
 using testing::TempWorkDir;
 
 int ReadCode(const std::string& path) {
-    try {
-        ReadOrderLine(path);
-        return 0;
-    } catch (const FileError& error) {
-        return error.code();
-    }
+    return testing::FailureCode([&] { ReadOrderLine(path); });
 }
 
 int WriteCode(const std::string& path) {
-    try {
-        WriteOrderLine(path, "on");
-        return 0;
-    } catch (const FileError& error) {
-        return error.code();
-    }
+    return testing::FailureCode([&] { WriteOrderLine(path, "on"); });
 }
 
 class Sharing : public ::testing::Test {

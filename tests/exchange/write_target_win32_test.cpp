@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "failure_code.h"
 #include "file_error.h"
 #include "order_file.h"
 #include "temp_work_dir.h"
@@ -56,13 +57,7 @@ TEST(WriteTarget, RefusesARealSymbolicLinkAtTheName) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         GTEST_SKIP() << "a symbolic link shows as a plain file here (Wine): the refusal is tested above";
     }
-    int code = 0;
-    try {
-        WriteOrderLine(order, "on");
-    } catch (const FileError& error) {
-        code = error.code();
-    }
-    EXPECT_EQ(code, ErrorCode::kCantAccessFile);
+    EXPECT_EQ(testing::FailureCode([&] { WriteOrderLine(order, "on"); }), ErrorCode::kCantAccessFile);
     EXPECT_EQ(TempWorkDir::ReadBytes(grades), "the teacher's grades\r\n");
 }
 
