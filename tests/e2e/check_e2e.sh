@@ -96,6 +96,8 @@ snapshot() {
 # run_check WHO EXPECTED FOLDER ARGS...: NivaraCheck as WHO (seat or root)
 # in FOLDER, bounded by 10 s; its status must be EXPECTED and the
 # room (the backing folder of a share) must be as it was. Output in $out.
+# EXPECTED "ready" is a room with nothing wrong: 0, or 1 when the only WARN
+# is the timed speed (check_only_speed_warns).
 out=$work/check.out
 run_check() {
     local who=$1 expected=$2 folder=$3 before after status=0
@@ -105,7 +107,12 @@ run_check() {
     (cd "$folder" && exec timeout 10 "${command[@]}" "$check" "$@") >"$out" 2>&1 || status=$?
     cat "$out"
     after=$(snapshot "$work/room")
-    [[ $status -eq $expected ]] || fail "NivaraCheck $* ended with $status, not $expected"
+    if [[ $expected == ready ]]; then
+        [[ $status -eq 0 ]] || { [[ $status -eq 1 ]] && check_only_speed_warns "$out"; } ||
+            fail "NivaraCheck $* ended with $status, not 0 (or 1 for the speed alone)"
+    else
+        [[ $status -eq $expected ]] || fail "NivaraCheck $* ended with $status, not $expected"
+    fi
     [[ $before == "$after" ]] || fail "the run changed the share: $(diff <(echo "$before") <(echo "$after"))"
 }
 
@@ -136,23 +143,23 @@ note "a healthy room: a seat polling the share, everything OK"
 e2e_start_display
 start_seat "$share"
 home_seat=$seat_pid
-run_check seat 0 "$share" --seat
+run_check seat ready "$share" --seat
 says "^OK   .* is on fuse \(slow_share"
 says "^OK   A shared lock on .*order0.ini was taken and released"
 says "^OK   This account \($SEAT_USER\) may write neither"
 says "^OK   All 21 off\.$"
 says "^OK   NivaraSeat \(pid $home_seat, account $SEAT_USER\) runs in $share\.$"
 says "^OK   The start entry .* starts the seat in $share\.$"
-says "^OK   20 polls: median"
-says "^READY: this seat works with $share$"
+says "^(OK  |WARN) 20 polls: median"
+says "^${CHECK_READY}this seat works with $share(, read the WARNs)?$"
 
 note "the same as JSON"
-run_check seat 0 "$share" --seat --json
-grep -q '"status": 0' "$out" || fail "the JSON document has no status 0"
+run_check seat ready "$share" --seat --json
+grep -qE '"status": [01],' "$out" || fail "the JSON document has no status 0 (or 1 for the speed)"
 [[ $(grep -c '"topic":' "$out") -eq 7 ]] || fail "the JSON document does not hold the 7 findings"
 
 note "root, as the teacher, changes nothing either"
-run_check root 0 "$share" --teacher
+run_check root ready "$share" --teacher
 says "^OK   This account \(root\) may create and write the order files"
 
 note "root as a seat: says it cannot judge a student's rights"

@@ -42,6 +42,24 @@ files_hold() {
     done
 }
 
+# check_only_speed_warns FILE: NivaraCheck's report in FILE (text or JSON,
+# English or Japanese) has no FAIL and one WARN, the speed's. The speed is
+# timed, so it follows how loaded this machine is: a busy test machine can
+# make even an unslowed share slower than 40 seats need, and a healthy room
+# then ends with 1. CHECK_READY is the start of such a room's verdict line.
+check_only_speed_warns() {
+    local warns
+    if [[ $(head -c1 "$1") == "{" ]]; then
+        warns=$(grep -B1 '"status": "WARN"' "$1" | grep '"topic"' | tr -d ' ,')
+        ! grep -q '"status": "FAIL"' "$1" && [[ $warns == '"topic":"speed"' ]]
+    else
+        warns=$(grep '^WARN' "$1")
+        ! grep -q '^FAIL' "$1" && [[ $warns != *$'\n'* ]] &&
+            [[ $warns == "WARN 20 polls: median "* || $warns == "WARN 読み取り 20 回："* ]]
+    fi
+}
+CHECK_READY='(READY: |READY WITH WARNINGS: 1 WARN; |準備できています：|注意付きで準備できています：WARN 1 件。)'
+
 # The console's windows and buttons, of the console process $desk_pid.
 console_window() {
     mapped_window "$desk_pid" 'ニバラ　制御プログラム'

@@ -54,6 +54,8 @@ snapshot() {
 # run_check EXPECTED ARGS...: NivaraCheck.exe, bounded, output and errors
 # redirected to files ($out, $err); its status must be EXPECTED and the room
 # as it was. ENV=... words before the arguments go to its environment.
+# EXPECTED "ready" is a room with nothing wrong: 0, or 1 when the only WARN
+# is the timed speed (check_only_speed_warns).
 out=$E2E_TMP/check.out
 err=$E2E_TMP/check.err
 run_check() {
@@ -68,7 +70,12 @@ run_check() {
         status=$?
     cat "$out"
     after=$(snapshot)
-    [[ $status -eq $expected ]] || fail "NivaraCheck.exe $* ended with $status, not $expected: $(cat "$err")"
+    if [[ $expected == ready ]]; then
+        [[ $status -eq 0 ]] || { [[ $status -eq 1 ]] && check_only_speed_warns "$out"; } ||
+            fail "NivaraCheck.exe $* ended with $status, not 0 (or 1 for the speed alone): $(cat "$err")"
+    else
+        [[ $status -eq $expected ]] || fail "NivaraCheck.exe $* ended with $status, not $expected: $(cat "$err")"
+    fi
     [[ $before == "$after" ]] || fail "the run changed the room: $(diff <(echo "$before") <(echo "$after"))"
     iconv -f UTF-8 -t UTF-8 "$out" >/dev/null || fail "the redirected output is not UTF-8"
     ! grep -q $'\r' "$out" || fail "the redirected output has CR line ends"
@@ -80,33 +87,36 @@ says() {
 room_holds off
 
 note "a healthy room, as the teacher: everything OK"
-run_check 0 --teacher "$room_win"
+run_check ready --teacher "$room_win"
 says "^OK   .* is on [A-Za-z0-9]+ \(Z:\\\\"
 says "^OK   A shared lock on .*order0\.ini was taken and released"
 says "^OK   This account \(.*\) may create and write the order files\.$"
 says "^OK   All 21 off\.$"
-says "^OK   20 polls: median"
-says "^READY: this teacher's machine works with "
+says "^(OK  |WARN) 20 polls: median"
+says "^${CHECK_READY}this teacher's machine works with "
 
 note "the same as JSON, which parses"
-run_check 0 --teacher --json "$room_win"
+run_check ready --teacher --json "$room_win"
 python3 -m json.tool "$out" >/dev/null || fail "the JSON document does not parse"
-[[ $(python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(d["status"], len(d["findings"]))' "$out") == "0 5" ]] ||
-    fail "the JSON document does not hold status 0 and the 5 findings"
+[[ $(python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(d["status"], len(d["findings"]))' "$out") == [01]" 5" ]] ||
+    fail "the JSON document does not hold status 0 (or 1 for the speed) and the 5 findings"
 
 note "in Japanese under a Japanese locale, UTF-8 when redirected"
-run_check 0 "${japanese_env[@]}" --teacher "$room_win"
+run_check ready "${japanese_env[@]}" --teacher "$room_win"
 says "^OK   21 個すべて off[.。]$"
-says "^準備できています："
+says "^${CHECK_READY}"
 
 note "in Japanese on a terminal (a pseudo-terminal of script's), through the console"
+status=0
 (cd "$room" && env "${japanese_env[@]}" timeout 30 script -qec "wine '$CHECK' --teacher '$room_win'" /dev/null) \
-    </dev/null >"$out" 2>&1 || fail "the check on a terminal ended with $?"
-grep -q "^準備できています：" "$out" || fail "no Japanese verdict on the terminal: $(cat "$out")"
+    </dev/null >"$out" 2>&1 || status=$?
+[[ $status -eq 0 ]] || { [[ $status -eq 1 ]] && check_only_speed_warns "$out"; } ||
+    fail "the check on a terminal ended with $status: $(cat "$out")"
+grep -qE "^(注意付きで)?準備できています：" "$out" || fail "no Japanese verdict on the terminal: $(cat "$out")"
 
 note "the folder from the working folder, as the console's shortcut starts it"
-run_check 0 --teacher
-says "^READY: this teacher's machine works with $(sed 's/\\/\\\\/g' <<<"$room_win")$"
+run_check ready --teacher
+says "^${CHECK_READY}this teacher's machine works with $(sed 's/\\/\\\\/g' <<<"$room_win")(, read the WARNs)?$"
 
 note "a broadcast that stopped at file 7"
 write_orders "$room" on 0 6
@@ -145,8 +155,8 @@ named=$E2E_TMP/ニバラ教室
 write_orders "$named" off
 sleep 0.05
 cat "$named"/data/*.ini >/dev/null
-run_check 0 --teacher "$(wine winepath -w "$named" 2>/dev/null </dev/null)"
-says "^READY: this teacher's machine works with Z:.*\\ニバラ教室$"
+run_check ready --teacher "$(wine winepath -w "$named" 2>/dev/null </dev/null)"
+says "^${CHECK_READY}this teacher's machine works with Z:.*\\ニバラ教室(, read the WARNs)?$"
 
 note "a folder that is not there"
 run_check 2 --teacher 'Z:\nonexistent\room'
