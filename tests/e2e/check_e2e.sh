@@ -74,25 +74,6 @@ works_in() {
     [[ $(readlink "/proc/$1/cwd") == "$2" ]]
 }
 
-# The room as the console leaves it, then read once, as polling seats read
-# it: their first read of a newly written file moves its access time.
-room_holds() { # WORD [FIRST LAST]
-    write_orders "$work/room" "$@"
-    chmod 755 "$work/room" "$work/room/data"
-    chmod 644 "$work/room/data"/*.ini
-    sleep 0.05
-    cat "$work/room/data"/*.ini >/dev/null
-}
-
-# snapshot FOLDER: every name the room has, each looked at without being
-# opened or listed (a listing would move the folder's access time).
-snapshot() {
-    local n
-    for path in "$1" "$1/data" "$1"/data/order{0..20}.ini; do
-        stat -c '%n %F %s %a %u %y %x %z' "$path" 2>&1 || true
-    done
-}
-
 # run_check WHO EXPECTED FOLDER ARGS...: NivaraCheck as WHO (seat or root)
 # in FOLDER, bounded by 10 s; its status must be EXPECTED and the
 # room (the backing folder of a share) must be as it was. Output in $out.
@@ -102,11 +83,11 @@ out=$work/check.out
 run_check() {
     local who=$1 expected=$2 folder=$3 before after status=0
     shift 3
-    before=$(snapshot "$work/room")
+    before=$(check_room_snapshot "$work/room")
     local -n command=as_$who
     (cd "$folder" && exec timeout 10 "${command[@]}" "$check" "$@") >"$out" 2>&1 || status=$?
     cat "$out"
-    after=$(snapshot "$work/room")
+    after=$(check_room_snapshot "$work/room")
     if [[ $expected == ready ]]; then
         [[ $status -eq 0 ]] || { [[ $status -eq 1 ]] && check_only_speed_warns "$out"; } ||
             fail "NivaraCheck $* ended with $status, not 0 (or 1 for the speed alone)"
@@ -133,7 +114,7 @@ serve() {
 }
 
 share=$work/share
-room_holds off
+check_room_holds "$work/room" off
 serve 0 "$share" --no-cache # a change on the server is seen at once
 printf '[Desktop Entry]\nType=Application\nName=NivaraSeat\nExec=NivaraSeat\nPath=%s\n' "$share" \
     >"$work/xdg/autostart/nivara-seat.desktop"
@@ -197,7 +178,7 @@ says "^WARN Off in 0–6, not a file in 7, off in 8–20\."
 rm "$work/room/data/order7.ini"
 
 note "a broadcast that stopped at file 7"
-room_holds off
+check_room_holds "$work/room" off
 write_orders "$work/room" on 0 6
 sleep 0.05
 cat "$work/room/data"/*.ini >/dev/null
@@ -208,7 +189,7 @@ note "files not yet read since the console wrote them are left unread"
 write_orders "$work/room" off
 run_check seat 1 "$share" --seat
 says "^WARN All 21 not read\."
-room_holds off
+check_room_holds "$work/room" off
 
 note "a FUSE share whose locks stay on this machine"
 serve 0 "$work/nolocks" --no-locks

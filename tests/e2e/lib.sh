@@ -42,6 +42,30 @@ files_hold() {
     done
 }
 
+# check_room_holds DIR WORD [FIRST LAST]: the room DIR as the console leaves
+# it (write_orders), then read once as polling seats have read it (their
+# first read of a newly written file moves its access time) and listed once.
+check_room_holds() {
+    local dir=$1
+    shift
+    write_orders "$dir" "$@"
+    chmod 755 "$dir" "$dir/data"
+    chmod 644 "$dir/data"/*.ini
+    sleep 0.05
+    cat "$dir/data"/*.ini >/dev/null
+    ls "$dir" "$dir/data" >/dev/null
+}
+
+# check_room_snapshot DIR: every name of the room DIR, each looked at without
+# being opened or listed (either would move an access time): a NivaraCheck
+# run must leave it as it was.
+check_room_snapshot() {
+    local path
+    for path in "$1" "$1/data" "$1"/data/order{0..20}.ini; do
+        stat -c '%n %F %s %a %u %y %x %z' "$path" 2>&1 || true
+    done
+}
+
 # check_only_speed_warns FILE: NivaraCheck's report in FILE (text or JSON,
 # English or Japanese) has no FAIL and one WARN, the speed's. The speed is
 # timed, so it follows how loaded this machine is: a busy test machine can

@@ -32,25 +32,6 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
     japanese_env+=(LOCPATH="$E2E_TMP")
 fi
 
-# The room as the console leaves it, then read once, as polling seats have
-# read it: their first read of a newly written file moves its access time.
-room_holds() { # WORD [FIRST LAST]
-    write_orders "$room" "$@"
-    chmod 755 "$room" "$room/data"
-    chmod 644 "$room/data"/*.ini
-    sleep 0.05
-    cat "$room/data"/*.ini >/dev/null
-    ls "$room" "$room/data" >/dev/null
-}
-
-# snapshot: every name of the room, looked at without being opened or listed.
-snapshot() {
-    local path
-    for path in "$room" "$room/data" "$room"/data/order{0..20}.ini; do
-        stat -c '%n %F %s %a %u %y %x %z' "$path" 2>&1 || true
-    done
-}
-
 # run_check EXPECTED ARGS...: NivaraCheck.exe, bounded, output and errors
 # redirected to files ($out, $err); its status must be EXPECTED and the room
 # as it was. ENV=... words before the arguments go to its environment.
@@ -65,11 +46,11 @@ run_check() {
         environment+=("$1")
         shift
     done
-    before=$(snapshot)
+    before=$(check_room_snapshot "$room")
     (cd "$room" && exec env "${environment[@]}" timeout 30 wine "$CHECK" "$@") </dev/null >"$out" 2>"$err" ||
         status=$?
     cat "$out"
-    after=$(snapshot)
+    after=$(check_room_snapshot "$room")
     if [[ $expected == ready ]]; then
         [[ $status -eq 0 ]] || { [[ $status -eq 1 ]] && check_only_speed_warns "$out"; } ||
             fail "NivaraCheck.exe $* ended with $status, not 0 (or 1 for the speed alone): $(cat "$err")"
@@ -84,7 +65,7 @@ says() {
     grep -qE "$1" "$out" || fail "no line matching '$1'"
 }
 
-room_holds off
+check_room_holds "$room" off
 
 note "a healthy room, as the teacher: everything OK"
 run_check ready --teacher "$room_win"
@@ -125,7 +106,7 @@ cat "$room/data"/*.ini >/dev/null
 run_check 1 --teacher "$room_win"
 says "^WARN On in 0–6, off from 7: the last click stopped at file 7; click again\. "
 says "^READY WITH WARNINGS: "
-room_holds off
+check_room_holds "$room" off
 
 note "order files the teacher's account cannot write"
 chmod 444 "$room/data"/order{3,4}.ini
@@ -133,14 +114,14 @@ cat "$room"/data/order{3,4}.ini >/dev/null # read again since the change, as the
 run_check 2 --teacher "$room_win"
 says "^FAIL This account \(.*\) cannot write data/order3\.ini, data/order4\.ini\. "
 says "^NOT READY: "
-room_holds off
+check_room_holds "$room" off
 
 note "data that everyone may write: a student could write the orders"
 chmod o+w "$room/data"
 run_check 2 --seat "$room_win"
 says "^FAIL .*may write data\. "
 chmod o-w "$room/data"
-room_holds off
+check_room_holds "$room" off
 
 note "a folder at an order file's name"
 rm "$room/data/order5.ini"
@@ -148,7 +129,7 @@ mkdir "$room/data/order5.ini"
 run_check 2 --teacher "$room_win"
 says "^FAIL .*order5\.ini is a folder\."
 rmdir "$room/data/order5.ini"
-room_holds off
+check_room_holds "$room" off
 
 note "a room whose name is Japanese, given on the command line"
 named=$E2E_TMP/ニバラ教室
