@@ -9,9 +9,12 @@ project=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$project/build/default}" && pwd)
 tries=${TRIES:-20}
 source "$project/tests/e2e/wayland_lib.sh"
-[[ -x $build/bench/black_pixel_wait ]] || fail "no $build/bench/black_pixel_wait: build the benchmarks first"
+[[ -x $build/bench/pixel_watch ]] || fail "no $build/bench/pixel_watch: build the benchmarks first"
 
 now_ns() { date +%s%N; }
+# black_at: the moment (nanoseconds since the epoch) the X screen's pixel at
+# 600,400 turns black, read every millisecond for at most 5 s.
+black_at() { "$build/bench/pixel_watch" 600 400 5 black | tail -n 1 | cut -d' ' -f1; }
 
 # summary NAME MS...: p50 (the middle try) and max.
 summary() {
@@ -83,7 +86,7 @@ for ((try = 0; try < tries; try++)); do
     sleep "0.$((RANDOM % 500))"
     start=$(now_ns)
     write_orders "$x11_room" on
-    black=$("$build/bench/black_pixel_wait" 600 400) || fail "not black within 5 s on X11"
+    black=$(black_at) || fail "not black within 5 s on X11"
     x11+=($(((black - start) / 1000000)))
 done
 write_orders "$x11_room" shutdown

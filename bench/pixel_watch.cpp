@@ -1,9 +1,10 @@
 // Watches one pixel of the X screen for SECONDS, reading it every
 // millisecond, and prints each time it turns black or lit, as
 // "NANOSECONDS black|lit" (nanoseconds since the epoch), its state at the
-// start first. The shell-view figures read from it how long a view stayed
-// on screen after the key that opened it. With UNTIL (black or lit) it ends
-// as soon as the pixel is so, that line last; status 1 when it never was.
+// start first. The lock figures read from it when the lock turned it
+// black, the shell-view figures how long a view stayed on screen after the
+// key that opened it. With UNTIL (black or lit) it ends as soon as the pixel
+// is so, that line last; status 1 when it never was.
 // Usage: pixel_watch X Y SECONDS [UNTIL]
 
 #include <X11/Xlib.h>

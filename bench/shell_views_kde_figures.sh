@@ -13,11 +13,14 @@ build=$(cd "${1:-$project/build/default}" && pwd)
 tries=${TRIES:-20}
 idle=${IDLE_SECONDS:-60}
 source "$project/tests/e2e/kde_lib.sh"
-for tool in black_pixel_wait screen_trace; do
+for tool in pixel_watch screen_trace; do
     [[ -x $build/bench/$tool ]] || fail "no $build/bench/$tool: build the benchmarks first"
 done
 
 now_ns() { date +%s%N; }
+# black_at: the moment (nanoseconds since the epoch) the X screen's pixel at
+# 600,400 turns black, read every millisecond for at most 5 s.
+black_at() { "$build/bench/pixel_watch" 600 400 5 black | tail -n 1 | cut -d' ' -f1; }
 ms_since() { echo $((($2 - $1) / 1000000)); }
 
 # summary NAME MS...: the median (the middle try) and the worst.
@@ -62,7 +65,7 @@ for ((try = 0; try < tries; try++)); do
     sleep "0.$((RANDOM % 500))"
     start=$(now_ns)
     orders on
-    black=$("$build/bench/black_pixel_wait" 600 400) || fail "not black within 5 s"
+    black=$(black_at) || fail "not black within 5 s"
     lock+=("$(ms_since "$start" "$black")")
 
     # One of the five keys: from the key to the screen black again.
@@ -116,7 +119,7 @@ write_orders "$x11_room" on
 (cd "$x11_room" && exec "$build/seat/NivaraSeat") 2>/dev/null &
 x11_seat=$!
 X11_PIDS+=("$x11_seat")
-"$build/bench/black_pixel_wait" 600 400 >/dev/null || fail "not black on bare X11"
+black_at >/dev/null || fail "not black on bare X11"
 sleep 2
 seat_bare=$(cpu_percent "$x11_seat" "$idle")
 write_orders "$x11_room" shutdown
