@@ -13,7 +13,7 @@ if(NIVARA_HARDENING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT NIVARA_SA
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     find_program(NIVARA_DPKG_BUILDFLAGS dpkg-buildflags)
     if(NOT NIVARA_DPKG_BUILDFLAGS)
-        message(FATAL_ERROR "dpkg-buildflags is missing (scripts/install-deps.sh extra), "
+        message(FATAL_ERROR "dpkg-buildflags is missing (dpkg-dev: scripts/install-deps.sh build), "
                             "or configure with -DNIVARA_HARDENING=OFF")
     endif()
     set(nivara_hardening_compile "")
