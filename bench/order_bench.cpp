@@ -61,7 +61,7 @@ void BM_PollBaseline(benchmark::State& state) {
     const std::string path = ex::OrderPathFor(Room().path(), 7);
     char buffer[64];
     for (auto _ : state) {
-        struct stat status {};
+        struct stat status{};
         ::stat(path.c_str(), &status);
         const int fd = ::open(path.c_str(), O_RDONLY);
         benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));

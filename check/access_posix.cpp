@@ -24,7 +24,7 @@ std::string CanonicalFolder(const std::string& folder) {
     }
     const std::string canonical = resolved;
     std::free(resolved);
-    struct stat status {};
+    struct stat status{};
     if (::stat(canonical.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         throw exchange::FileError(exchange::ErrorCode::kPathNotFound);
     }
@@ -32,7 +32,7 @@ std::string CanonicalFolder(const std::string& folder) {
 }
 
 FileKind KindAt(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     if (::lstat(path.c_str(), &status) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing : FileKind::kUnknown;
     }
@@ -62,7 +62,7 @@ bool MayWrite(const std::string& path) {
 }
 
 bool OthersMayWrite(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::lstat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
@@ -75,8 +75,8 @@ bool After(const struct timespec& a, const struct timespec& b) {
 }  // namespace
 
 bool ReadKeepsTimes(const std::string& path, bool remote) {
-    struct stat status {};
-    struct statvfs volume {};
+    struct stat status{};
+    struct statvfs volume{};
     if (::stat(path.c_str(), &status) != 0 || ::statvfs(path.c_str(), &volume) != 0) {
         return false;
     }

@@ -30,7 +30,7 @@ bool Within(const std::string& folder, const std::string& mountPoint) {
 }  // namespace
 
 std::optional<MountFacts> MountHolding(const std::string& folder) {
-    struct stat status {};
+    struct stat status{};
     if (::stat(folder.c_str(), &status) != 0) {
         throw ex::FileError(ex::CodeForErrno(errno));
     }
@@ -72,7 +72,7 @@ LockReach WhereLockIsKept(const std::string& lockedFile, const MountFacts& mount
     // A FUSE server that takes locks gets them without the kernel keeping a
     // copy; one that does not leaves them to the kernel, and /proc/locks lists
     // them ("1: OFDLCK ADVISORY READ -1 00:2f:1234 0 EOF", the device in hex).
-    struct stat status {};
+    struct stat status{};
     if (::stat(lockedFile.c_str(), &status) != 0) {
         return LockReach::kUnknown;
     }

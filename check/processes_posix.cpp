@@ -87,7 +87,7 @@ std::vector<ProgramProcess> RunningPrograms() {
         if (name != "NivaraSeat" && name != "NivaraDesk") {
             continue;
         }
-        struct stat status {};
+        struct stat status{};
         if (::stat(base.c_str(), &status) != 0) {
             continue;  // ended meanwhile
         }

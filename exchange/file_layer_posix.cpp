@@ -90,12 +90,12 @@ int CodeForErrno(int error) {
 namespace {
 
 bool IsFolder(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool IsLink(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
@@ -125,7 +125,7 @@ std::string ParentOf(const std::string& path) {
 // Takes a lock on the whole file without waiting; false with errno set when
 // the lock is busy or refused.
 bool LockWholeFile(int fd, short type) {
-    struct flock lock {};
+    struct flock lock{};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;

@@ -79,10 +79,7 @@ void TForm1::FormCreate() {
     shellViews_ = ShellViews::ForSession();
     WorkDir = exchange::CaptureWorkDir();
     // The worker's "a poll has returned" becomes a queued call on this thread.
-    StartPolling([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { PollAnswered(); }, Qt::QueuedConnection);
-    });
+    StartPolling([this] { QMetaObject::invokeMethod(this, [this] { PollAnswered(); }, Qt::QueuedConnection); });
     Timer1->setInterval(kPollPeriodMs);
     Timer1->start();
 }

@@ -19,7 +19,7 @@ namespace {
 using nivara::testing::TempWorkDir;
 
 struct timespec AccessTimeOf(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status.st_atim;
 }

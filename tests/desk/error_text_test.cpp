@@ -37,7 +37,7 @@ TEST(ErrorReportText, AddsAFullStopOnlyAfterACharacterAbove) {
         const char* report;
     };
     const Case cases[] = {
-        {"", ""},           {"a", "a."},       {"9", "9."},           {"-", "-"},  {".", "."},  {"/", "/."},
+        {"", ""},           {"a", "a."},       {"9", "9."},           {"-", "-"},  {".", "."},    {"/", "/."},
         {"done)", "done)"}, {"ない", "ない."}, {"終了。", "終了。."}, {"é", "é."}, {"😀", "😀."},
     };
     for (const auto& c : cases) {

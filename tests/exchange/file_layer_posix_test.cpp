@@ -34,7 +34,7 @@ struct Snapshot {
 
     static Snapshot Of(const std::string& path) {
         Snapshot snapshot;
-        struct stat status {};
+        struct stat status{};
         if (::stat(path.c_str(), &status) == 0) {
             snapshot.bytes = TempWorkDir::ReadBytes(path);
             snapshot.size = status.st_size;

@@ -29,7 +29,7 @@ std::vector<int> ReceivedAfterRaising(EndSignals& endSignals, const std::vector<
 
 struct SigactionOf {
     explicit SigactionOf(int signalNumber) { sigaction(signalNumber, nullptr, &action); }
-    struct sigaction action {};
+    struct sigaction action{};
 };
 
 TEST(EndSignalsTest, EachSignalArrivesOnTheEventLoopAndTheOldActionsComeBack) {
