@@ -52,6 +52,16 @@ bool Visible(char32_t point) {
     return !control && !invisible;
 }
 
+// A backslash in a POSIX name is a character like any other, so it is
+// doubled to tell it from an escape. On Windows it is the separator and no
+// name holds one (nor a control character, nor a byte that is not UTF-8):
+// paths stay as the administrator types them.
+#ifdef _WIN32
+constexpr bool kBackslashMayBeInAName = false;
+#else
+constexpr bool kBackslashMayBeInAName = true;
+#endif
+
 void AppendEscaped(std::string& shown, std::string_view bytes) {
     static const char kHex[] = "0123456789abcdef";
     for (const char c : bytes) {
@@ -122,7 +132,7 @@ std::string ShownText(std::string_view text, Charset charset) {
         }
         if (!Visible(point) || (charset == Charset::kAscii && point >= 0x80)) {
             AppendEscaped(shown, text.substr(0, length));
-        } else if (point == '\\') {
+        } else if (point == '\\' && kBackslashMayBeInAName) {
             shown += "\\\\";
         } else {
             shown.append(text.substr(0, length));

@@ -48,8 +48,10 @@ std::string ReportJson(const Report& report, Language language, Charset charset 
 // `text` as the report shows it: a control character (C0, DEL, C1), an
 // invisible one (zero widths, direction overrides, the byte order mark, the
 // line and paragraph separators) and a byte that is not part of valid UTF-8
-// become \xNN (two lowercase hex digits per byte of it), a backslash becomes
-// two, so one finding is one line and two different texts stay different.
+// become \xNN (two lowercase hex digits per byte of it), and a backslash
+// becomes two (on POSIX systems; on Windows it is the separator of the
+// paths, which no name holds), so one finding is one line and two different
+// texts stay different.
 // Under kAscii every byte outside ASCII is so escaped too.
 std::string ShownText(std::string_view text, Charset charset);
 

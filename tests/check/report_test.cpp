@@ -68,7 +68,9 @@ TEST(ReportJson, TwoNamesThatAreNotUtf8StayDifferent) {
     };
     EXPECT_EQ(folderOf("/srv/\xff\xfe"), "/srv/\\xff\\xfe");
     EXPECT_EQ(folderOf("/srv/\xfe\xff"), "/srv/\\xfe\\xff");
+#ifndef _WIN32
     EXPECT_EQ(folderOf("/srv/\\xff\\xfe"), "/srv/\\\\xff\\\\xfe") << "a name that spells an escape";
+#endif
 }
 
 TEST(ReportJson, NamesTheMachineTheVersionTheAccountAndTheTimeFirst) {
@@ -89,8 +91,8 @@ TEST(ReportJson, NamesTheMachineTheVersionTheAccountAndTheTimeFirst) {
 }
 
 // Text from the system as the report shows it: what a terminal would obey
-// and what is not UTF-8 as \xNN, a backslash doubled; under a character set
-// other than UTF-8, everything outside ASCII too.
+// and what is not UTF-8 as \xNN, a backslash doubled where a name may hold
+// one; under a character set other than UTF-8, everything outside ASCII too.
 TEST(ShownText, EscapesControlsBytesThatAreNotUtf8AndBackslashes) {
     const struct {
         const char* name;
@@ -110,7 +112,11 @@ TEST(ShownText, EscapesControlsBytesThatAreNotUtf8AndBackslashes) {
          Charset::kUtf8,
          "a\\xc2\\x9b"
          "2Kb"},
-        {"a backslash", "C:\\Room\\data", Charset::kUtf8, "C:\\\\Room\\\\data"},
+#ifdef _WIN32
+        {"a path's separators", "C:\\Room\\data", Charset::kUtf8, "C:\\Room\\data"},
+#else
+        {"a backslash in a name", "/srv/a\\x1b", Charset::kUtf8, "/srv/a\\\\x1b"},
+#endif
         {"Latin-1 bytes", "caf\xe9", Charset::kUtf8, "caf\\xe9"},
         {"a cut sequence", "\xe6\x95", Charset::kUtf8, "\\xe6\\x95"},
         {"an overlong slash", "\xc0\xaf", Charset::kUtf8, "\\xc0\\xaf"},
