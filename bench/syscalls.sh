@@ -26,4 +26,4 @@ for what in poll broadcast; do
         sort -k2 -n -r | head -n 8
 done
 echo "plain work: poll 4 (stat, open, read, close); broadcast 63 (21 x open, write, close)"
-echo "a poll: open, lock, read, close (the open is the existence test); a file: open, lock, truncate, write, close"
+echo "a poll: open, lock, read, close (the open is the existence test); a file: open, lock, fstat (one name, a plain file), truncate, write, close"

@@ -1,13 +1,15 @@
 #pragma once
 
-// The programs on this machine: which are installed, which run, and where the
-// seat's start entry starts it. One implementation per platform:
-// processes_posix.cpp (Linux /proc, the XDG autostart entry),
-// processes_win32.cpp (the process list, the Startup shortcut).
+// The programs on this machine: which are installed and which run; the
+// seat's start entry is start_entry.h's. One implementation per platform:
+// processes_posix.cpp (Linux /proc), processes_win32.cpp (the process list,
+// and the Startup shortcut as the seat's start entry).
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "start_entry.h"  // the seat's start entry, SeatStartEntry()
 
 namespace nivara::check {
 
@@ -25,15 +27,5 @@ std::vector<ProgramProcess> RunningPrograms();
 // Whether the executable `program` ("NivaraSeat", "NivaraDesk") is installed
 // beside this check's own executable, as the packages install them.
 bool InstalledBesideCheck(const std::string& program);
-
-// The seat's start entry: where it is and the folder it starts the seat in
-// (nothing when the entry names none).
-struct StartEntry {
-    std::string where;
-    std::optional<std::string> folder;
-};
-
-// Nothing when no start entry is installed.
-std::optional<StartEntry> SeatStartEntry();
 
 }  // namespace nivara::check

@@ -1,5 +1,5 @@
 // The programs on Linux: /proc for the running ones, the executable's own
-// folder for the installed ones, the XDG autostart entry for the seat's start.
+// folder for the installed ones (the seat's start entry: start_entry_posix.cpp).
 
 #include <dirent.h>
 #include <pwd.h>
@@ -28,43 +28,6 @@ std::optional<std::string> LinkTarget(const std::string& link) {
 std::string AccountOf(uid_t uid) {
     const struct passwd* entry = ::getpwuid(uid);
     return entry != nullptr ? entry->pw_name : std::to_string(uid);
-}
-
-// The value of `key` in the [Desktop Entry] group of a desktop file.
-std::optional<std::string> DesktopEntryValue(const std::string& file, const std::string& key) {
-    std::ifstream entry(file);
-    bool inGroup = false;
-    for (std::string line; std::getline(entry, line);) {
-        if (!line.empty() && line[0] == '[') {
-            inGroup = line == "[Desktop Entry]";
-        } else if (inGroup && line.compare(0, key.size() + 1, key + "=") == 0) {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return std::nullopt;
-}
-
-// The autostart folders in the XDG order: the user's own first, whose entry
-// of the same name hides the system's.
-std::vector<std::string> AutostartFolders() {
-    std::vector<std::string> folders;
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (configHome != nullptr && *configHome == '/') {
-        folders.push_back(std::string(configHome) + "/autostart");
-    } else if (home != nullptr && *home == '/') {
-        folders.push_back(std::string(home) + "/.config/autostart");
-    }
-    const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
-    std::string dirs = configDirs != nullptr && *configDirs != '\0' ? configDirs : "/etc/xdg";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-        if (colon > start) {
-            folders.push_back(dirs.substr(start, colon - start) + "/autostart");
-        }
-        start = colon + 1;
-    }
-    return folders;
 }
 
 }  // namespace
@@ -107,17 +70,6 @@ bool InstalledBesideCheck(const std::string& program) {
     }
     const std::string folder = self->substr(0, self->find_last_of('/') + 1);
     return ::access((folder + program).c_str(), X_OK) == 0;
-}
-
-std::optional<StartEntry> SeatStartEntry() {
-    for (const std::string& folder : AutostartFolders()) {
-        const std::string file = folder + "/nivara-seat.desktop";
-        if (::access(file.c_str(), F_OK) != 0) {
-            continue;
-        }
-        return StartEntry{file, DesktopEntryValue(file, "Path")};
-    }
-    return std::nullopt;
 }
 
 }  // namespace nivara::check

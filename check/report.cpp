@@ -6,6 +6,72 @@ namespace nivara::check {
 
 namespace {
 
+// The length of the valid UTF-8 sequence that `text` starts with, its code
+// point in `point`; 0 when the first byte starts none (a stray continuation
+// byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
+std::size_t Utf8Sequence(std::string_view text, char32_t& point) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 1;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, point = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, point = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, point = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        point = (point << 6) | (byte(i) & 0x3F);
+    }
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    return point < least || point > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// Whether a character shows as itself: not a control character (C0, DEL,
+// C1), nor one that a terminal would take as a line's end (U+2028, U+2029),
+// nor an invisible one that would make two names look alike or turn a
+// line's order around (zero widths, direction marks and overrides, the
+// byte order mark).
+bool Visible(char32_t point) {
+    const bool control = point < 0x20 || (point >= 0x7F && point < 0xA0);
+    const bool invisible = (point >= 0x200B && point <= 0x200F) || (point >= 0x2028 && point <= 0x202E) ||
+                           (point >= 0x2060 && point <= 0x2069) || point == 0xFEFF;
+    return !control && !invisible;
+}
+
+// A backslash in a POSIX name is a character like any other, so it is
+// doubled to tell it from an escape. On Windows it is the separator and no
+// name holds one (nor a control character, nor a byte that is not UTF-8):
+// paths stay as the administrator types them.
+#ifdef _WIN32
+constexpr bool kBackslashMayBeInAName = false;
+#else
+constexpr bool kBackslashMayBeInAName = true;
+#endif
+
+void AppendEscaped(std::string& shown, std::string_view bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0x0F];
+    }
+}
+
 // One sentence of a finding: an English one gets its capital (a path such as
 // "data/order7.ini" keeps its name) and its full stop; a Japanese one its
 // own full stop, with no space before the next.
@@ -53,7 +119,39 @@ std::string Verdict(const Report& report, Language language) {
                "準備できています：この" + role + "は " + report.folder + " で働きます");
 }
 
-std::string ReportText(const Report& report, Language language) {
+std::string ShownText(std::string_view text, Charset charset) {
+    std::string shown;
+    shown.reserve(text.size());
+    while (!text.empty()) {
+        char32_t point = 0;
+        const std::size_t length = Utf8Sequence(text, point);
+        if (length == 0) {
+            AppendEscaped(shown, text.substr(0, 1));
+            text.remove_prefix(1);
+            continue;
+        }
+        if (!Visible(point) || (charset == Charset::kAscii && point >= 0x80)) {
+            AppendEscaped(shown, text.substr(0, length));
+        } else if (point == '\\' && kBackslashMayBeInAName) {
+            shown += "\\\\";
+        } else {
+            shown.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return shown;
+}
+
+std::string UtcTimeText(std::time_t time) {
+    char text[32] = "";
+    // The main thread alone asks: gmtime's shared result is safe here.
+    if (const std::tm* utc = std::gmtime(&time)) {
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+    }
+    return text;
+}
+
+std::string ReportText(const Report& report, Language language, Charset charset) {
     std::string text;
     for (const Finding& finding : report.findings) {
         std::string line = StatusWord(finding.status);
@@ -66,27 +164,31 @@ std::string ReportText(const Report& report, Language language) {
         if (!finding.todo.empty()) {
             line += space + Sentence(finding.todo, language);
         }
-        text += line + "\n";
+        text += ShownText(line, charset) + "\n";
     }
-    return text + Verdict(report, language) + "\n";
+    return text + ShownText(Verdict(report, language), charset) + "\n";
 }
 
-std::string ReportJson(const Report& report, Language language) {
+std::string ReportJson(const Report& report, Language language, Charset charset) {
+    const auto shown = [charset](std::string_view text) { return ShownText(text, charset); };
     nlohmann::ordered_json document;
-    document["folder"] = report.folder;
+    document["host"] = shown(report.origin.host);
+    document["version"] = shown(report.origin.version);
+    document["user"] = shown(report.origin.user);
+    document["time"] = shown(report.origin.time);
+    document["folder"] = shown(report.folder);
     document["role"] = RoleWord(report.role);
     document["status"] = ExitStatusFor(report.findings);
-    document["verdict"] = Verdict(report, language);
+    document["verdict"] = shown(Verdict(report, language));
     document["findings"] = nlohmann::ordered_json::array();
     for (const Finding& finding : report.findings) {
         document["findings"].push_back({{"topic", finding.topic},
                                         {"status", StatusWord(finding.status)},
-                                        {"found", finding.found},
-                                        {"why", finding.why},
-                                        {"todo", finding.todo}});
+                                        {"found", shown(finding.found)},
+                                        {"why", shown(finding.why)},
+                                        {"todo", shown(finding.todo)}});
     }
-    // Replace, not throw, should a path hold bytes that are not UTF-8.
-    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return document.dump(2) + "\n";
 }
 
 }  // namespace nivara::check

@@ -12,8 +12,20 @@
 
 namespace nivara::check {
 
-// The language of this user's locale (texts.h).
+// What the terminal's character set shows. On POSIX systems the locale's
+// (LC_ALL, LC_CTYPE, LANG): UTF-8 or not, where the locale is not installed
+// as its name says. On Windows always UTF-8: a console is written in UTF-16
+// and redirected output in UTF-8.
+Charset TerminalCharset();
+
+// The language of this user's locale (texts.h); English where the terminal
+// shows only ASCII, as Japanese text would not show there.
 Language UserLanguage();
+
+// This machine's name and the account this process runs as, for the report's
+// origin; empty where the system does not tell.
+std::string HostName();
+std::string UserName();
 
 // The command line's arguments after the program's name, as UTF-8 text.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

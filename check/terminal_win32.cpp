@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "terminal.h"
 #include "win32_text.h"
@@ -55,6 +56,34 @@ void WriteTo(DWORD which, const std::string& text) {
 }
 
 }  // namespace
+
+Charset TerminalCharset() { return Charset::kUtf8; }
+
+std::string HostName() {
+    wchar_t name[256] = L"";
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &size)) {
+        return {};
+    }
+    try {
+        return ex::Utf8FromWide(std::wstring(name, size));
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string UserName() {
+    wchar_t name[257] = L"";  // UNLEN + 1
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (!::GetUserNameW(name, &size) || size == 0) {
+        return {};
+    }
+    try {
+        return ex::Utf8FromWide(std::wstring(name, size - 1));  // the size counts the final null
+    } catch (...) {
+        return {};
+    }
+}
 
 Language UserLanguage() {
     return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::kJapanese : Language::kEnglish;

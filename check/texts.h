@@ -11,6 +11,11 @@ namespace nivara::check {
 
 enum class Language { kEnglish, kJapanese };
 
+// What the terminal's character set can show: UTF-8, or (any other set,
+// EUC-JP or the C locale's ASCII) only ASCII. Under kAscii the report is in
+// English, with every other byte escaped (report.h).
+enum class Charset { kUtf8, kAscii };
+
 // The POSIX rule for messages: the first set and non-empty of LC_ALL,
 // LC_MESSAGES and LANG decides; "ja" or "ja_…" is Japanese. Null stands
 // for unset.

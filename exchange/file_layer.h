@@ -58,7 +58,9 @@ private:
 // from the open on, so no reader sees it half written.
 class ExclusiveWriteFile {
 public:
-    // Throws FileError: missing folder, no access, a reader or writer holds it.
+    // Throws FileError: missing folder, no access, a reader or writer holds
+    // it; kCantAccessFile for anything at `path` but a plain file with one
+    // name (a symbolic or hard link, a pipe, a device), left as it is.
     explicit ExclusiveWriteFile(const std::string& path);
     ~ExclusiveWriteFile();
     ExclusiveWriteFile(const ExclusiveWriteFile&) = delete;

@@ -16,11 +16,15 @@
 // The writer writes only a plain file at the order file's own name: anyone
 // who can write the data folder could put a link there, and writing through
 // it would empty whatever file the teacher's account may write. Its open
-// does not follow a link at the final name (O_NOFOLLOW), while the folders
-// on the way, `data` included, may be links an administrator made; its
-// truncation refuses a pipe, a device or a socket (ftruncate takes regular
-// files only), so no fstat is needed and nothing is written or emptied
-// first. Both give kCantAccessFile.
+// does not follow a symbolic link at the final name (O_NOFOLLOW), while the
+// folders on the way, `data` included, may be links an administrator made.
+// A hard link is no different from the file it shares, so the writer asks
+// the open file itself (fstat): a file with more than one name, or anything
+// but a regular file (a pipe, a device, a socket), is left as it is, before
+// anything is emptied or written. All of these give kCantAccessFile. An
+// order file this system wrote has one name; NFS servers do not apply
+// Linux's protected_hardlinks, so a client that may write `data` can give
+// it another.
 //
 // errno becomes a Windows-style code (posix_error_code.h).
 
@@ -234,12 +238,21 @@ ExclusiveWriteFile::ExclusiveWriteFile(const std::string& path)
     // O_CREAT without O_TRUNC: the file is emptied only once the lock is held.
     // O_NOFOLLOW: a link at the name is refused, and a dangling one creates nothing.
     : handle_(OpenLocked(path, O_WRONLY | O_CREAT | O_NOFOLLOW, F_WRLCK)) {
-    if (::ftruncate(static_cast<int>(handle_), 0) != 0) {
-        // Only a regular file can be truncated: a pipe or device in place of
-        // the order file is refused here, before anything is written to it.
+    const int fd = static_cast<int>(handle_);
+    struct stat status{};
+    if (::fstat(fd, &status) != 0) {
         const int error = errno;
         CloseQuietly(handle_);
-        throw FileError(error == EINVAL ? ErrorCode::kCantAccessFile : CodeForErrno(error));
+        throw FileError(CodeForErrno(error));
+    }
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) {
+        CloseQuietly(handle_);
+        throw FileError(ErrorCode::kCantAccessFile);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        CloseQuietly(handle_);
+        throw FileError(CodeForErrno(error));
     }
 }
 

@@ -10,7 +10,8 @@
 // who can write the data folder could put a link there, and writing through
 // it would empty whatever file the teacher's account may write. It opens the
 // name itself (FILE_FLAG_OPEN_REPARSE_POINT), without emptying it, refuses a
-// reparse point (write_target_win32.h), and only then empties the file. The
+// reparse point and a file with more than one name, a hard link
+// (write_target_win32.h), and only then empties the file. The
 // folders on the way, `data` included, may be links an administrator made.
 
 #include <windows.h>
@@ -67,7 +68,7 @@ DWORD EmptyPlainFile(HANDLE handle) {
     if (!::GetFileInformationByHandle(handle, &information)) {
         return LastErrorCode();
     }
-    if (const DWORD refusal = WriteTargetRefusal(information.dwFileAttributes)) {
+    if (const DWORD refusal = WriteTargetRefusal(information.dwFileAttributes, information.nNumberOfLinks)) {
         return refusal;
     }
     // The file pointer is at 0 after the open: the file ends there.
@@ -90,14 +91,14 @@ std::intptr_t OpenPlainFileEmptied(const std::string& path) {
 
 static_assert(ERROR_CANT_ACCESS_FILE == ErrorCode::kCantAccessFile, "one code for a link on every platform");
 
-DWORD WriteTargetRefusal(DWORD attributes) {
+DWORD WriteTargetRefusal(DWORD attributes, DWORD links) {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return ERROR_CANT_ACCESS_FILE;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return ERROR_ACCESS_DENIED;
     }
-    return 0;
+    return links > 1 ? ERROR_CANT_ACCESS_FILE : 0;
 }
 
 std::wstring WideFromUtf8(const std::string& text) {

@@ -129,13 +129,14 @@ stamp() { echo "$(md5sum <"$1") $(stat -c '%s %y' "$1")"; }
 
 # The console writes only a plain file at an order file's name: a link
 # planted at data/order3.ini (say by a student who can write the share) is
-# refused, and so are a FIFO with a reader and a folder. The files before it
+# refused, and so are a hard link (to a teacher's file, or to another order
+# file), a FIFO with a reader and a folder. The files before it
 # hold the new word, those after it the old, the link and its target stay as
 # they were; once the object is gone the console writes all 21 files. Qt's
 # box copies its text only on Windows, so the text is read where the console
 # reports the same failure without a box: ended by a signal while the box is
 # up, its release fails at the same file.
-for kind in relative absolute dangling fifo folder; do
+for kind in relative absolute dangling hardlink hardlink-to-order4 fifo folder; do
     note "a $kind object at data/order3.ini: the error box at the start, nothing written through it"
     linked=$E2E_TMP/linked-$kind
     mkdir -p "$linked/teacher"
@@ -146,10 +147,13 @@ for kind in relative absolute dangling fifo folder; do
     order3=$linked/data/order3.ini
     rm "$order3"
     link=""
+    hard="" # the other name of a hard link at the name
     case $kind in
         relative) link=../teacher/grades.txt ;;
         absolute) link=$linked/teacher/grades.txt ;;
         dangling) link=../teacher/new.txt ;;
+        hardlink) hard=$linked/teacher/grades.txt ;;
+        hardlink-to-order4) hard=$linked/data/order4.ini ;;
         fifo)
             mkfifo "$order3"
             exec 8<>"$order3" # a reader, as a program on the share would be
@@ -157,6 +161,7 @@ for kind in relative absolute dangling fifo folder; do
         folder) mkdir "$order3" ;;
     esac
     [[ -z $link ]] || ln -s "$link" "$order3"
+    [[ -z $hard ]] || ln "$hard" "$order3"
     want='I/O エラー (1920)'
     [[ $kind != folder ]] || want='ファイルへのアクセスが拒否されました.'
 
@@ -168,6 +173,9 @@ for kind in relative absolute dangling fifo folder; do
     [[ ! -e $linked/teacher/new.txt ]] || fail "$kind: the dangling link's target was created"
     if [[ -n $link ]]; then
         [[ -L $order3 && $(readlink "$order3") == "$link" ]] || fail "$kind: the link was replaced"
+    fi
+    if [[ -n $hard ]]; then
+        [[ $order3 -ef $hard ]] || fail "$kind: the hard link was replaced"
     fi
     kill -s TERM "$desk_pid"
     ended_with non-zero

@@ -1,8 +1,8 @@
 // What the writer makes of everything that can stand at an order file's name
-// on a POSIX system. Only a plain file is written; a link at the name or an
-// object that is no plain file is refused with kCantAccessFile, a folder
-// with kAccessDenied, and nothing is emptied, written or created through
-// it. The folders on the way may be links.
+// on a POSIX system. Only a plain file with one name is written; a link at
+// the name (symbolic or hard) or an object that is no plain file is refused
+// with kCantAccessFile, a folder with kAccessDenied, and nothing is emptied,
+// written or created through it. The folders on the way may be links.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -69,7 +69,8 @@ TEST(OrderFileWriter, WritesOnlyAPlainFileAtTheName) {
         // Makes what stands at `order` (data/order3.ini) in `dir`.
         std::function<void(const TempWorkDir& dir, const std::string& order)> make;
         int code;
-        const char* linkTo = "";  // a relative link at the name, which must stay as it is
+        const char* linkTo = "";      // a relative link at the name, which must stay as it is
+        const char* keeps = nullptr;  // the bytes a refused file with another name must keep
     };
     int reader = -1;  // the reader of the FIFO case
     const Case cases[] = {
@@ -92,6 +93,26 @@ TEST(OrderFileWriter, WritesOnlyAPlainFileAtTheName) {
         {"a link to a folder",
          [](const TempWorkDir&, const std::string& p) { std::filesystem::create_symlink("../teacher", p); },
          ErrorCode::kCantAccessFile, "../teacher"},
+        {"a hard link to a file outside data",
+         [](const TempWorkDir& d, const std::string& p) {
+             std::filesystem::create_hard_link(d / "teacher/grades.txt", p);
+         },
+         ErrorCode::kCantAccessFile, "", "the teacher's grades\n"},
+        {"a hard link between two order files",
+         [](const TempWorkDir& d, const std::string& p) {
+             const std::string other = OrderPathFor(d.path(), 2);
+             TempWorkDir::WriteBytes(other, "off\r\n");
+             std::filesystem::create_hard_link(other, p);
+         },
+         ErrorCode::kCantAccessFile, "", "off\r\n"},
+        {"a file whose other name is gone",
+         [](const TempWorkDir& d, const std::string& p) {
+             const std::string other = OrderPathFor(d.path(), 2);
+             TempWorkDir::WriteBytes(other, "off\r\n");
+             std::filesystem::create_hard_link(other, p);
+             std::filesystem::remove(other);
+         },
+         0},
         {"a FIFO with a reader",
          [&](const TempWorkDir&, const std::string& p) {
              ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
@@ -141,8 +162,11 @@ TEST(OrderFileWriter, WritesOnlyAPlainFileAtTheName) {
         if (c.code == ErrorCode::kCantAccessFile) {
             const auto status = std::filesystem::symlink_status(order);
             EXPECT_TRUE(std::filesystem::is_symlink(status) || std::filesystem::is_fifo(status) ||
-                        std::filesystem::is_socket(status))
+                        std::filesystem::is_socket(status) || std::filesystem::hard_link_count(order) > 1)
                 << "the object at the name was replaced";
+        }
+        if (c.keeps != nullptr) {
+            EXPECT_EQ(TempWorkDir::ReadBytes(order), c.keeps) << "a file with another name was emptied or written";
         }
         if (*c.linkTo != '\0') {
             EXPECT_EQ(std::filesystem::read_symlink(order).string(), c.linkTo);

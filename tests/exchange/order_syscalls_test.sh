@@ -3,7 +3,9 @@
 # an order file's open and its close only what the file's use needs, so that
 # on a network folder no round trip is spent on anything else.
 #   poll:      open, lock (fcntl), read, close
-#   broadcast: open, lock (fcntl), truncate, write, close, for each file
+#   broadcast: open, lock (fcntl), fstat (a plain file with one name only),
+#              truncate, write, close, for each file
+# fstat is newfstatat on the C libraries that make it one.
 # Usage: order_syscalls_test.sh ORDER_DRIVER
 source "$(dirname "$0")/../script_lib.sh"
 driver=$1
@@ -47,5 +49,5 @@ check() {
         sed 's/(.*//' | paste -sd' ')"
 }
 check poll 50 fcntl,read 4 1
-check broadcast 5 fcntl,ftruncate,write 5 21
+check broadcast 5 fcntl,fstat,newfstatat,ftruncate,write 6 21
 echo "PASS: nothing between open and close but the file's own work"
