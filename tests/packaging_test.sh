@@ -51,6 +51,15 @@ check_hardening() {
         fail "hardening-check finds a feature missing in $1"
 }
 
+# check_japanese_spacing RENDERED PAGE: no space between two Japanese
+# characters or after a Japanese comma or full stop (a line break of the
+# source read as a word space); a tag that fits in its indent is spaced
+# from its text on purpose.
+check_japanese_spacing() {
+    ! sed -E 's/^ {7}[^ ]{1,3} //' "$1" | grep -nP '[\x{3000}-\x{ffef}] [\x{3000}-\x{ffef}]|[、。] ' ||
+        fail "$2 renders a stray space in Japanese"
+}
+
 # check_package PACKAGE SUMMARY PROGRAM: fields, contents, manual pages and desktop entries of one package.
 check_package() {
     local deb=$out/$1_${version}_amd64.deb summary=$2 program=$3 root=$out/$1
@@ -74,6 +83,7 @@ check_package() {
             fail "man cannot render $page"
         [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page"; }
         grep -q "$program" "$out/page.txt" || fail "$page does not name $program"
+        [[ $page != */ja/* ]] || check_japanese_spacing "$out/page.txt" "$page"
     done
     while IFS= read -r entry; do
         desktop-file-validate "$entry" || fail "$entry does not validate"
@@ -153,6 +163,7 @@ for check_page in man1/NivaraCheck.1.gz ja/man1/NivaraCheck.1.gz; do
         >"$out/page.txt" 2>"$out/page.err" || fail "man cannot render $check_page"
     [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $check_page"; }
     grep -q NivaraCheck "$out/page.txt" || fail "$check_page does not name NivaraCheck"
+    [[ $check_page != ja/* ]] || check_japanese_spacing "$out/page.txt" "$check_page"
 done
 ! LC_ALL=C grep -qP '[^\x00-\x7F]' <(gzip -dc "$out/nivara-check/usr/share/man/man1/NivaraCheck.1.gz") ||
     fail "the English page of NivaraCheck holds characters outside ASCII"
