@@ -27,8 +27,9 @@ faults = []
 
 
 def fault(text):
-    faults.append(text)
-    print("FAULT: " + text)
+    if text not in faults:
+        faults.append(text)
+        print("FAULT: " + text)
 
 
 def without_code(markdown):
