@@ -3,7 +3,8 @@
 
   doc_check.py links DOC_ROOT
       Every relative link and image in every Markdown file below DOC_ROOT
-      (a package's /usr/share/doc/PACKAGE) names a file below DOC_ROOT, and
+      (a package's /usr/share/doc/PACKAGE, the Windows zip with its
+      README.txt) names a file below DOC_ROOT, and
       a link's #fragment names a heading of that file, as GitHub makes its
       anchors.
 
@@ -64,7 +65,7 @@ def check_links(root):
     texts = {}
     for folder, _, names in os.walk(root):
         for name in names:
-            if name.endswith(".md"):
+            if name.endswith(".md") or name == "README.txt":
                 path = os.path.join(folder, name)
                 with open(path, encoding="utf-8") as f:
                     texts[path] = f.read()
