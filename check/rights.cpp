@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "order_file.h"
+#include "teachers_group.h"
 
 namespace nivara::check {
 
@@ -20,6 +21,9 @@ PathRights RightsOf(const std::string& path) {
     if (rights.exists && kind != FileKind::kLink) {
         rights.mayWrite = MayWrite(path);
         rights.othersMayWrite = OthersMayWrite(path);
+        if (rights.othersMayWrite) {
+            rights.teachersGroup = OwnWritersGroup(path);
+        }
     }
     return rights;
 }
@@ -163,6 +167,26 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
                             Say(language, "this account (" + rights.account + ") may create and write the order files",
                                 "このアカウント（" + rights.account + "）は命令ファイルを作り、書き込めます"),
                             "", ""});
+    }
+    // A group of teachers the account is in may write on purpose: said, not warned of.
+    std::vector<const PathRights*> teachersWrite;
+    std::vector<const PathRights*> strangersWrite;
+    for (const PathRights* path : othersWrite) {
+        (path->teachersGroup.empty() ? strangersWrite : teachersWrite).push_back(path);
+    }
+    othersWrite = strangersWrite;
+    if (!teachersWrite.empty()) {
+        const std::string group = teachersWrite.front()->teachersGroup;
+        findings.push_back({"rights", Status::kOk,
+                            Say(language,
+                                "the group " + group + ", which this account is in, may write " +
+                                    Names(teachersWrite, rights, language) + " too",
+                                "このアカウントが属するグループ " + group + " も " +
+                                    Names(teachersWrite, rights, language) + " に書き込めます"),
+                            Say(language, "every member of " + group + " can lock, release and end the room's seats",
+                                group + " の全員が生徒機をロック・解除・終了できます"),
+                            Say(language, "keep only teachers in " + group + " (getent group " + group + ")",
+                                group + " には先生だけを入れてください（getent group " + group + "）")});
     }
     if (!othersWrite.empty()) {
         findings.push_back(

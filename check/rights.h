@@ -17,9 +17,10 @@ namespace nivara::check {
 struct PathRights {
     std::string path;
     bool exists = false;
-    bool mayWrite = false;        // this account
-    bool othersMayWrite = false;  // the group or everyone, by the mode
-    bool link = false;            // a link, not looked through: the room's reading reports it
+    bool mayWrite = false;           // this account
+    bool othersMayWrite = false;     // the group or everyone, by the mode
+    bool link = false;               // a link, not looked through: the room's reading reports it
+    std::string teachersGroup = {};  // the group that alone may write too, this account in it (teachers_group.h)
 };
 
 struct RoomRights {

@@ -42,12 +42,26 @@ foreach(lang en ja)
 endforeach()
 add_custom_target(nivara_package_files ALL DEPENDS ${nivara_gzipped})
 
-# nivara_install_common COMPONENT PACKAGE PROGRAM: what both packages carry.
+# The documents go into every package laid out as in the source (README.md
+# beside docs/ and its images), so that each relative link between them
+# resolves on the machine, offline. The README's two links out of that tree
+# are rewritten: the licence is the package's copyright file, and the
+# developers' guide stays with the source.
+file(READ README.md nivara_readme)
+string(REPLACE "](LICENSE)" "](copyright)" nivara_readme "${nivara_readme}")
+string(REPLACE "[CONTRIBUTING.md](CONTRIBUTING.md)" "CONTRIBUTING.md (in the source, not in the packages)"
+    nivara_readme "${nivara_readme}")
+file(WRITE ${nivara_pkg}/README.md "${nivara_readme}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+
+# nivara_install_common COMPONENT PACKAGE PROGRAM: what every package carries.
 function(nivara_install_common component package program)
     set(doc ${CMAKE_INSTALL_DATADIR}/doc/${package})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
-    install(FILES ${nivara_pkg}/copyright ${nivara_pkg}/changelog.gz README.md docs/admin-guide.md
+    install(FILES ${nivara_pkg}/copyright ${nivara_pkg}/changelog.gz ${nivara_pkg}/README.md
         DESTINATION ${doc} COMPONENT ${component})
+    install(DIRECTORY docs/ DESTINATION ${doc}/docs COMPONENT ${component}
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.svg")
     install(FILES ${nivara_pkg}/man/en/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
     install(FILES ${nivara_pkg}/man/ja/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
         COMPONENT ${component})

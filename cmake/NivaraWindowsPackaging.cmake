@@ -1,7 +1,7 @@
 # The Windows deliverables: one MSI package per program, for Group Policy,
 # Intune or msiexec, and one zip for those who copy by hand. Both carry the
-# stripped executables and the licence; the zip also the README, with the
-# CR LF line ends that every Notepad shows.
+# stripped executables and the licence; the zip also the README and the
+# documents it links to, with the CR LF line ends that every Notepad shows.
 set(nivara_win ${CMAKE_BINARY_DIR}/packaging)
 
 # Text files for Windows: CR LF, under a name that Notepad opens.
@@ -13,7 +13,22 @@ function(nivara_crlf_copy input output)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${input})
 endfunction()
 nivara_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${nivara_win}/LICENSE.txt)
-nivara_crlf_copy(${PROJECT_SOURCE_DIR}/README.md ${nivara_win}/README.txt)
+# The README's links lead into docs/, which the zip carries as the source
+# lays it out; its links to the licence and the developers' guide are
+# rewritten for the zip.
+file(READ ${PROJECT_SOURCE_DIR}/README.md nivara_readme)
+string(REPLACE "](LICENSE)" "](LICENSE.txt)" nivara_readme "${nivara_readme}")
+string(REPLACE "[CONTRIBUTING.md](CONTRIBUTING.md)" "CONTRIBUTING.md (in the source, not in the zip)"
+    nivara_readme "${nivara_readme}")
+file(WRITE ${nivara_win}/README.md "${nivara_readme}")
+nivara_crlf_copy(${nivara_win}/README.md ${nivara_win}/README.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(GLOB nivara_documents RELATIVE ${PROJECT_SOURCE_DIR}/docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+set(nivara_zip_documents)
+foreach(document ${nivara_documents})
+    nivara_crlf_copy(${PROJECT_SOURCE_DIR}/docs/${document} ${nivara_win}/docs/${document})
+    list(APPEND nivara_zip_documents ${nivara_win}/docs/${document})
+endforeach()
 
 # The executables the packages carry (NivaraCheck in both), without symbols or debug sections.
 set(nivara_stripped)
@@ -69,6 +84,8 @@ nivara_add_msi(nivara_desk_msi desk ${PROJECT_VERSION} ${NIVARA_DESK_MSI})
 
 install(PROGRAMS ${nivara_stripped} DESTINATION .)
 install(FILES ${nivara_win}/README.txt ${nivara_win}/LICENSE.txt DESTINATION .)
+install(FILES ${nivara_zip_documents} DESTINATION docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION docs FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
 
 set(CPACK_PACKAGE_NAME nivara)
 set(CPACK_PACKAGE_VENDOR "The Nivara developers")

@@ -32,7 +32,7 @@ declare -A groups=(
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd
             gnome-shell python3-dbus xterm dconf-cli"
     [extra]="libbenchmark-dev strace clang-19 libclang-rt-19-dev dpkg-dev file binutils desktop-file-utils
-            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts"
+            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts python3"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
             wixl msitools liblnk-utils inotify-tools locales python3"
 )

@@ -5,6 +5,9 @@
 # warning) and the seat's autostart entry as a conffile; both programs carry
 # Debian's hardening (hardening-check, and no hardening tag from lintian even
 # when pedantic); every desktop entry validates and the example unit parses.
+# Every package carries the documents with every link between them whole,
+# and the console's error texts, read from its code, are the same in its
+# manual pages, the guide and the network-folders page (doc_check.py).
 # Usage: packaging_test.sh BUILD_DIR SOURCE_DIR [HARDENED]
 # HARDENED is OFF for a build that does not take Debian's hardening flags
 # (the sanitizer build, a Debug build): its programs are not checked for them.
@@ -15,7 +18,7 @@ hardened=${3:-ON}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-require_tools extra dpkg-deb lintian man desktop-file-validate hardening-check
+require_tools extra dpkg-deb lintian man desktop-file-validate hardening-check python3
 version=$(sed -n 's/^project(Nivara$//; s/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt" | head -n 1)
 [[ -n $version ]] || fail "no version in CMakeLists.txt"
 (cd "$build" && cpack -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log"; fail "cpack failed"; }
@@ -48,6 +51,15 @@ check_hardening() {
         fail "hardening-check finds a feature missing in $1"
 }
 
+# check_japanese_spacing RENDERED PAGE: no space between two Japanese
+# characters or after a Japanese comma or full stop (a line break of the
+# source read as a word space); a tag that fits in its indent is spaced
+# from its text on purpose.
+check_japanese_spacing() {
+    ! sed -E 's/^ {7}[^ ]{1,3} //' "$1" | grep -nP '[\x{3000}-\x{ffef}] [\x{3000}-\x{ffef}]|[、。] ' ||
+        fail "$2 renders a stray space in Japanese"
+}
+
 # check_package PACKAGE SUMMARY PROGRAM: fields, contents, manual pages and desktop entries of one package.
 check_package() {
     local deb=$out/$1_${version}_amd64.deb summary=$2 program=$3 root=$out/$1
@@ -71,6 +83,7 @@ check_package() {
             fail "man cannot render $page"
         [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $page"; }
         grep -q "$program" "$out/page.txt" || fail "$page does not name $program"
+        [[ $page != */ja/* ]] || check_japanese_spacing "$out/page.txt" "$page"
     done
     while IFS= read -r entry; do
         desktop-file-validate "$entry" || fail "$entry does not validate"
@@ -80,6 +93,28 @@ check_package() {
 }
 check_package nivara-seat "生徒機制御プログラム　ニバラ" NivaraSeat
 check_package nivara-desk "先生用制御プログラム　ニバラ" NivaraDesk
+dpkg-deb --extract "$out/nivara-check_${version}_amd64.deb" "$out/nivara-check"
+
+echo "--- the documents each package carries"
+for package in nivara-seat nivara-desk nivara-check; do
+    doc=$out/$package/usr/share/doc/$package
+    for document in README.md docs/admin-guide.md docs/desktops.md docs/network-folders.md; do
+        [[ -f $doc/$document ]] || fail "$package lacks $document"
+    done
+    python3 "$source/tests/doc_check.py" links "$doc" || fail "a link in $package's documents is broken"
+    # The paths the manual pages name under /usr/share/doc are in the package.
+    while IFS= read -r named; do
+        [[ -e $out/$package$named ]] || fail "a manual page of $package names $named, which it lacks"
+    done < <(gzip -dc "$out/$package"/usr/share/man/{,ja/}man1/*.1.gz | sed 's/\\-/-/g' |
+        grep -oE '/usr/share/doc/[^ ]*[a-z]' | sort -u)
+done
+desk_pages=$out/nivara-desk/usr/share/man
+LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$desk_pages/ja/man1/NivaraDesk.1.gz" >"$out/desk-ja.txt"
+LC_ALL=C MANWIDTH=200 man -l "$desk_pages/man1/NivaraDesk.1.gz" >"$out/desk-en.txt"
+python3 "$source/tests/doc_check.py" error-texts "$source/desk/error_text.cpp" \
+    "$out/nivara-desk/usr/share/doc/nivara-desk/docs/admin-guide.md" \
+    "$out/nivara-desk/usr/share/doc/nivara-desk/docs/network-folders.md" "$out/desk-ja.txt" "$out/desk-en.txt" ||
+    fail "the console's error texts differ between its code, its manual pages and the documents"
 
 autostart=etc/xdg/autostart/nivara-seat.desktop
 [[ -f $out/nivara-seat/$autostart ]] || fail "the seat package has no autostart entry"
@@ -119,7 +154,6 @@ check_deb=$out/nivara-check_${version}_amd64.deb
     fail "nivara-check: summary"
 check_depends=$(dpkg-deb --field "$check_deb" Depends)
 [[ $check_depends != *qt6* && $check_depends != *-dev* ]] || fail "nivara-check depends on $check_depends"
-dpkg-deb --extract "$check_deb" "$out/nivara-check"
 [[ -x $out/nivara-check/usr/bin/NivaraCheck ]] || fail "nivara-check lacks usr/bin/NivaraCheck"
 check_hardening "$out/nivara-check/usr/bin/NivaraCheck"
 grep -qF 'Permission is hereby granted' "$out/nivara-check/usr/share/doc/nivara-check/copyright" ||
@@ -129,6 +163,7 @@ for check_page in man1/NivaraCheck.1.gz ja/man1/NivaraCheck.1.gz; do
         >"$out/page.txt" 2>"$out/page.err" || fail "man cannot render $check_page"
     [[ ! -s $out/page.err ]] || { cat "$out/page.err"; fail "man warns on $check_page"; }
     grep -q NivaraCheck "$out/page.txt" || fail "$check_page does not name NivaraCheck"
+    [[ $check_page != ja/* ]] || check_japanese_spacing "$out/page.txt" "$check_page"
 done
 ! LC_ALL=C grep -qP '[^\x00-\x7F]' <(gzip -dc "$out/nivara-check/usr/share/man/man1/NivaraCheck.1.gz") ||
     fail "the English page of NivaraCheck holds characters outside ASCII"

@@ -130,6 +130,55 @@ INSTANTIATE_TEST_SUITE_P(
                   {kWarn}}),
     [](const ::testing::TestParamInfo<MountCase>& info) { return std::string(info.param.name); });
 
+// The admin guide's fstab lines (section 2), as Linux prints them once
+// mounted: lookupcache=positive as "pos", NFS v4's local_lock=none, CIFS's
+// defaults; _netdev, x-systemd.* and credentials= stay in user space. Each
+// passes without a WARN in the role it is given for.
+TEST(MountRules, TheGuidesMountLines) {
+    const struct {
+        const char* name;
+        std::string line;
+        Role role;
+    } cases[] = {
+        {"nfs_seat",
+         "420 29 0:60 / /srv/nivara ro,relatime shared:240 - nfs4 fileserver:/srv/export/nivara "
+         "ro,vers=4.2,rsize=1048576,wsize=1048576,namlen=255,hard,proto=tcp,timeo=600,retrans=2,sec=sys,"
+         "clientaddr=192.168.1.31,lookupcache=pos,local_lock=none,addr=192.168.1.10",
+         Role::kSeat},
+        {"nfs_teacher",
+         "421 29 0:61 / /srv/nivara rw,relatime shared:241 - nfs4 fileserver:/srv/export/nivara "
+         "rw,vers=4.2,rsize=1048576,wsize=1048576,namlen=255,hard,proto=tcp,timeo=600,retrans=2,sec=sys,"
+         "clientaddr=192.168.1.21,lookupcache=pos,local_lock=none,addr=192.168.1.10",
+         Role::kTeacher},
+        {"cifs_seat",
+         "422 29 0:62 / /srv/nivara ro,relatime shared:242 - cifs //fileserver/nivara "
+         "ro,vers=3.1.1,cache=strict,username=nivara-seat,domain=SCHOOL,uid=0,noforceuid,gid=0,noforcegid,"
+         "addr=192.168.1.10,file_mode=0755,dir_mode=0755,soft,nounix,serverino,mapposix,rsize=4194304,"
+         "wsize=4194304,bsize=1048576,echo_interval=60,actimeo=1,closetimeo=1",
+         Role::kSeat},
+        {"cifs_teacher",
+         "423 29 0:63 / /srv/nivara rw,relatime shared:243 - cifs //fileserver/nivara "
+         "rw,vers=3.1.1,cache=strict,username=teacher,domain=SCHOOL,uid=1001,forceuid,gid=1002,forcegid,"
+         "addr=192.168.1.10,file_mode=0664,dir_mode=0775,soft,nounix,serverino,mapposix,rsize=4194304,"
+         "wsize=4194304,bsize=1048576,echo_interval=60,actimeo=1,closetimeo=1",
+         Role::kTeacher},
+        {"cifs_teacher_kerberos",
+         "424 29 0:64 / /srv/nivara rw,relatime shared:244 - cifs //fileserver/nivara "
+         "rw,vers=3.1.1,sec=krb5,cruid=0,cache=strict,multiuser,uid=0,noforceuid,gid=0,noforcegid,"
+         "addr=192.168.1.10,file_mode=0755,dir_mode=0755,soft,nounix,serverino,mapposix,rsize=4194304,"
+         "wsize=4194304,bsize=1048576,echo_interval=60,actimeo=1,closetimeo=1",
+         Role::kTeacher},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseMountInfoLine(c.line);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const Findings findings =
+            JudgeMount("/srv/nivara", parsed->facts, c.role, LockReach::kServer, Language::kEnglish);
+        ASSERT_EQ(findings.size(), 1u) << c.name;
+        EXPECT_EQ(findings.front().status, Status::kOk) << c.name << ": " << findings.front().found;
+    }
+}
+
 TEST(ParseMountInfoLine, ReadsTheFieldsAroundTheOptionalOnes) {
     const auto parsed = ParseMountInfoLine(
         "36 35 98:17 /mnt1 /srv/room\\040one rw,noatime master:1 propagate_from:2 - nfs4 server:/x rw,vers=4.1");

@@ -6,7 +6,9 @@
 # an "on" in that folder; Programs and Features shows version and publisher;
 # an install without SHAREDIR fails and leaves nothing; a newer build replaces
 # the older one, and an older one does not replace a newer; a silent uninstall
-# removes files and shortcuts. NivaraCheck.exe, which both packages share,
+# removes files and shortcuts. A repair with a new SHAREDIR moves the
+# shortcuts to it; the UpgradeCodes the guide gives find the installed
+# product, whose ProductCode uninstalls it without the file. NivaraCheck.exe, which both packages share,
 # comes with either, stays while either is installed, and goes with the last;
 # installed beside the seat alone it checks as a seat and finds the seat's
 # Startup shortcut starting it in SHAREDIR.
@@ -148,11 +150,12 @@ for file in "NivaraSeat/NivaraSeat.exe" "NivaraSeat/LICENSE.txt" "NivaraDesk/Niv
     [[ -f "$drive_c/Program Files/$file" ]] || fail "no Program Files/$file"
 done
 
-# check_link LNK EXE: the shortcut starts EXE in the room's folder.
+# check_link LNK EXE [FOLDER]: the shortcut starts EXE in FOLDER, the room's folder unless given.
 check_link() {
+    local folder=${3:-$room_win}
     [[ $(lnk_field "$1" 'Local path') == "$2" ]] || fail "$1 points at $(lnk_field "$1" 'Local path')"
-    [[ $(lnk_field "$1" 'Working directory') == "$room_win\\" ]] ||
-        fail "$1 works in '$(lnk_field "$1" 'Working directory')', not $room_win"
+    [[ $(lnk_field "$1" 'Working directory') == "$folder\\" ]] ||
+        fail "$1 works in '$(lnk_field "$1" 'Working directory')', not $folder"
 }
 seat_link=$(shortcut NivaraSeat.lnk 'Start Menu/Programs/StartUp') || fail "no NivaraSeat.lnk in a Startup folder"
 check_link "$seat_link" 'C:\Program Files\NivaraSeat\NivaraSeat.exe'
@@ -160,6 +163,39 @@ desk_menu=$(shortcut NivaraDesk.lnk 'Start Menu/Programs') || fail "no NivaraDes
 check_link "$desk_menu" 'C:\Program Files\NivaraDesk\NivaraDesk.exe'
 desk_desktop=$(shortcut NivaraDesk.lnk Desktop) || fail "no NivaraDesk.lnk on a desktop"
 check_link "$desk_desktop" 'C:\Program Files\NivaraDesk\NivaraDesk.exe'
+
+note "a repair with a new SHAREDIR, as the guide gives it, moves the shortcuts there"
+room2=$E2E_TMP/room2
+mkdir -p "$room2"
+room2_win=$(win_path "$room2")
+msiexec /i "$(win_path "$DESK_MSI")" /qn "SHAREDIR=$room2_win" REINSTALL=ALL REINSTALLMODE=vamus ||
+    fail "the console's repair with a new SHAREDIR failed ($?)"
+check_link "$desk_menu" 'C:\Program Files\NivaraDesk\NivaraDesk.exe' "$room2_win"
+check_link "$desk_desktop" 'C:\Program Files\NivaraDesk\NivaraDesk.exe' "$room2_win"
+msiexec /i "$(win_path "$DESK_MSI")" /qn "SHAREDIR=$room_win" REINSTALL=ALL REINSTALLMODE=vamus ||
+    fail "the console's repair back to the room failed ($?)"
+check_link "$desk_menu" 'C:\Program Files\NivaraDesk\NivaraDesk.exe'
+
+note "the UpgradeCodes in the guide find the installed products"
+# packed_guid GUID: Windows Installer's registry form of a GUID, as in
+# HKLM\Software\Classes\Installer\UpgradeCodes: each of the first three
+# groups reversed, each byte of the last two with its digits swapped.
+packed_guid() {
+    local hex=${1//[\{\}-]/} out="" i
+    for i in 7 6 5 4 3 2 1 0 11 10 9 8 15 14 13 12; do out+=${hex:i:1}; done
+    for ((i = 16; i < 32; i += 2)); do out+=${hex:i+1:1}${hex:i:1}; done
+    echo "$out"
+}
+guide=$(dirname "$0")/../../docs/admin-guide.md
+for msi in "$SEAT_MSI" "$DESK_MSI"; do
+    code=$(table "$msi" Property | awk -F'\t' '$1 == "UpgradeCode" {print $2}')
+    [[ -n $code ]] || fail "$msi has no UpgradeCode"
+    grep -qF "$code" "$guide" || fail "the guide does not give the UpgradeCode $code of $(basename "$msi")"
+    packed=$(packed_guid "$code")
+    grep -qF "$packed" "$guide" || fail "the guide does not give $code's registry form $packed"
+    wine reg query "HKLM\\Software\\Classes\\Installer\\UpgradeCodes\\$packed" </dev/null 2>/dev/null | grep -q REG_SZ ||
+        fail "no installed product under the UpgradeCode $code"
+done
 
 note "Programs and Features lists both with version and publisher"
 entries=$(arp_entries)
@@ -202,7 +238,16 @@ echo "$entries"
     fail "not one NivaraSeat entry of $NEWEST_VERSION"
 
 note "silent uninstalls remove files, shortcuts and entries"
-msiexec /x "$(win_path "$NEWEST_MSI")" /qn || fail "the seat's silent uninstall failed ($?)"
+# Without the file: the ProductCode found under the seat's UpgradeCode.
+seat_upgrade=$(table "$NEWEST_MSI" Property | awk -F'\t' '$1 == "UpgradeCode" {print $2}')
+packed_product=$(wine reg query "HKLM\\Software\\Classes\\Installer\\UpgradeCodes\\$(packed_guid "$seat_upgrade")" \
+    </dev/null 2>/dev/null | tr -d '\r' | awk '$2 == "REG_SZ" {print $1}')
+[[ ${#packed_product} == 32 ]] || fail "no ProductCode under the seat's UpgradeCode ($packed_product)"
+product=$(packed_guid "$packed_product")
+product="{${product:0:8}-${product:8:4}-${product:12:4}-${product:16:4}-${product:20}}"
+[[ $(table "$NEWEST_MSI" Property | awk -F'\t' '$1 == "ProductCode" {print $2}') == "$product" ]] ||
+    fail "the UpgradeCode's product $product is not the installed $NEWEST_VERSION"
+msiexec /x "$product" /qn || fail "the seat's silent uninstall by its ProductCode failed ($?)"
 [[ ! -e "$drive_c/Program Files/NivaraSeat/NivaraSeat.exe" ]] || fail "the seat's uninstall left NivaraSeat.exe"
 [[ -f $check_exe ]] || fail "the seat's uninstall removed NivaraCheck.exe, which the console's package still holds"
 msiexec /x "$(win_path "$DESK_MSI")" /qn || fail "the console's silent uninstall failed ($?)"
