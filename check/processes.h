@@ -32,10 +32,10 @@ struct ProgramProcess {
 // The processes this account can see, and whether others may be hidden
 // from it, so that "none runs" is said only where it can be told.
 struct ProcessList {
-    std::vector<ProgramProcess> processes;
+    std::vector<ProgramProcess> processes{};
     // Empty where every process is seen; else what hides them ("hidepid=2"
     // on /proc, the process list could not be read ...).
-    std::string othersHiddenBy;
+    std::string othersHiddenBy{};
     int unnamed = 0;  // processes whose program could not be told (hidden or ended while looked at)
 };
 

@@ -72,31 +72,32 @@ std::string HiddenBy() {
     if (::geteuid() == 0) {
         return {};
     }
+    // The last line for /proc is the mount on top, the one /proc names.
+    std::optional<MountFacts> proc;
     std::ifstream mountInfo("/proc/self/mountinfo");
     for (std::string line; std::getline(mountInfo, line);) {
         const auto parsed = ParseMountInfoLine(line);
-        if (!parsed || parsed->facts.mountPoint != "/proc" || parsed->facts.fsType != "proc") {
-            continue;
+        if (parsed && parsed->facts.mountPoint == "/proc" && parsed->facts.fsType == "proc") {
+            proc = parsed->facts;
         }
-        const auto hidepid = OptionValue(parsed->facts, "hidepid");
-        if (!hidepid || *hidepid == "0" || *hidepid == "off") {
-            return {};
-        }
-        if (const auto gid = OptionValue(parsed->facts, "gid")) {
-            std::vector<gid_t> groups(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
-            const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-            for (int i = 0; i < count; ++i) {
-                if (std::to_string(groups[static_cast<std::size_t>(i)]) == *gid) {
-                    return {};
-                }
-            }
-            if (std::to_string(::getegid()) == *gid) {
+    }
+    const auto hidepid = proc ? OptionValue(*proc, "hidepid") : std::nullopt;
+    if (!hidepid || *hidepid == "0" || *hidepid == "off") {
+        return {};
+    }
+    if (const auto gid = OptionValue(*proc, "gid")) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
+        const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+        for (int i = 0; i < count; ++i) {
+            if (std::to_string(groups[static_cast<std::size_t>(i)]) == *gid) {
                 return {};
             }
         }
-        return "hidepid=" + *hidepid + " on /proc";
+        if (std::to_string(::getegid()) == *gid) {
+            return {};
+        }
     }
-    return {};
+    return "hidepid=" + *hidepid + " on /proc";
 }
 
 std::string AccountOf(uid_t uid) {

@@ -24,7 +24,7 @@ struct PathRights {
     // A link. At data and the folder it is looked through and named with its
     // target; at an order file it is not (the room's reading reports it).
     bool link = false;
-    std::string linkTarget;
+    std::string linkTarget{};
 };
 
 struct RoomRights {

@@ -331,25 +331,26 @@ Findings JudgeRoom(const RoomSnapshot& room, const std::string& account, Languag
         }
     }
     // The files a seat could not read, one finding per error. A writer
-    // holding a file is the console at work, not a fault.
+    // holding a file is the console at work, not a fault; a lock refused
+    // is the lock test's finding.
     std::vector<int> codes;
     for (const OrderFileState& file : files) {
         if (file.errorCode != 0 && file.errorCode != ex::ErrorCode::kSharingViolation &&
+            file.errorCode != ex::ErrorCode::kLockFailed &&
             std::find(codes.begin(), codes.end(), file.errorCode) == codes.end()) {
             codes.push_back(file.errorCode);
         }
     }
     for (const int code : codes) {
         std::string names;
-        int count = 0;
-        bool seatsRead = false;
+        int count = 0;  // of the files seats read
         for (const OrderFileState& file : files) {
             if (file.errorCode == code) {
                 names += (names.empty() ? "" : ", ") + OrderName(file.number);
-                ++count;
-                seatsRead = seatsRead || file.number < ex::kReadOrderFiles;
+                count += file.number < ex::kReadOrderFiles;
             }
         }
+        const bool seatsRead = count > 0;
         const std::string error = std::to_string(code) + ", " + ReadErrorWords(code, language);
         const std::string share = std::to_string(count) + "/" + std::to_string(ex::kReadOrderFiles);
         findings.push_back(
@@ -389,10 +390,15 @@ Findings JudgeRoom(const RoomSnapshot& room, const std::string& account, Languag
         summary.status = Status::kWarn;
         summary.why = Say(language, "seats follow whichever file they draw, so the room does not show one state",
                           "生徒機は引いたファイルに従うので、教室が一つの状態になりません");
-        // A stopped click's words say already what to do.
+        // A stopped click's words say already what to do, and so do the
+        // findings of the files that could not be read.
+        const bool unreadable = std::any_of(files.begin(), files.end(), [](const OrderFileState& file) {
+            return file.errorCode != 0 && file.errorCode != ex::ErrorCode::kSharingViolation;
+        });
         summary.todo =
-            stopped ? ""
-                    : Say(language, "click the button again on the console", "先生機でもう一度ボタンを押してください");
+            stopped || unreadable
+                ? ""
+                : Say(language, "click the button again on the console", "先生機でもう一度ボタンを押してください");
     }
     findings.push_back(std::move(summary));
     return findings;
