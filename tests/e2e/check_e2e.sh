@@ -259,7 +259,10 @@ says "^WARN On in 0–6, off from 7: the last click stopped at file 7; click aga
 
 note "a room just written is read as a seat reads it, whoever runs the check"
 write_orders "$work/room" off
-run_check seat 1 "$share" --seat
+# Read last two days ago: any read moves the access time (the local folder's
+# relatime rule), a seat's as well.
+touch -a -d '2 days ago' "$work/room/data"/order*.ini
+run_check seat 1 "$work/room" --seat
 says "^OK   All 21 off\.$"
 says "^(OK  |WARN) 20 polls: median"
 check_room_holds "$work/room" off

@@ -64,7 +64,10 @@ check_room_snapshot() {
     local path
     for path in "$1" "$1/data" "$1"/data/order{0..20}.ini; do
         stat -c '%n %F %s %a %u %h %y %z' "$path" 2>&1 || true
-        if [[ -f $path && ! -L $path && -r $path ]]; then sha256sum <"$path"; fi
+        # Read without moving its access time where the system grants it.
+        if [[ -f $path && ! -L $path && -r $path ]]; then
+            { dd if="$path" iflag=noatime status=none 2>/dev/null || cat "$path"; } | sha256sum
+        fi
     done
 }
 
