@@ -33,10 +33,10 @@ bool OthersMayWrite(const std::string& path);
 // name itself (a link is a link) and, through a link, what it leads to.
 struct PathFacts {
     FileKind kind = FileKind::kMissing;
-    int lookError = 0;         // kind kUnknown: the FileError code of the look
-    std::string linkTarget;    // kind kLink: the path the link holds
+    int lookError = 0;                          // kind kUnknown: the FileError code of the look
+    std::string linkTarget;                     // kind kLink: the path the link holds
     FileKind throughKind = FileKind::kMissing;  // what the name leads to: kind itself unless a link
-    unsigned long names = 1;   // the names (hard links) of the file it leads to
+    unsigned long names = 1;                    // the names (hard links) of the file it leads to
     // This account's rights on what the name leads to, as the system's
     // access check answers (see MayWrite for root); enter: a folder's x.
     bool mayRead = false;

@@ -278,8 +278,8 @@ PathFacts LookAt(const std::string& path) {
         if (::GetFileInformationByHandle(handle, &information)) {
             facts.names = information.nNumberOfLinks;
             if (facts.kind == FileKind::kLink) {
-                facts.throughKind =
-                    (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder : FileKind::kRegular;
+                facts.throughKind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
+                                                                                                   : FileKind::kRegular;
             }
         }
         if (facts.kind == FileKind::kLink) {

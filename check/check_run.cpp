@@ -37,8 +37,7 @@ Finding Unanswered(const std::string& what, Language language) {
 
 // A step that raised an error instead of an answer: the report goes on.
 Finding StepFailed(const std::string& what, const std::string& error, Language language) {
-    return {"check", Status::kFail,
-            Say(language, what + " failed: " + error, what + " が失敗しました：" + error),
+    return {"check", Status::kFail, Say(language, what + " failed: " + error, what + " が失敗しました：" + error),
             Say(language, "the check could not finish this step; the rest of the report stands",
                 "この手順を終えられませんでした。ほかの結果はそのまま有効です"),
             Say(language, "run the check again; if it fails again, check the share and the server",
@@ -58,10 +57,10 @@ std::optional<Result> Step(Findings& findings, const std::string& what, std::fun
         }
         return result;
     } catch (const ex::FileError& error) {
-        findings.push_back(StepFailed(
-            what, Say(language, "error ", "エラー ") + std::to_string(error.code()) + ", " +
-                      ReadErrorWords(error.code(), language),
-            language));
+        findings.push_back(StepFailed(what,
+                                      Say(language, "error ", "エラー ") + std::to_string(error.code()) + ", " +
+                                          ReadErrorWords(error.code(), language),
+                                      language));
     } catch (const std::exception& error) {
         findings.push_back(StepFailed(what, error.what(), language));
     }
@@ -71,8 +70,8 @@ std::optional<Result> Step(Findings& findings, const std::string& what, std::fun
 // The lock test is the room's first read: a shared lock taken as a seat
 // takes it, on the first order file this account may read.
 Finding JudgeLock(const RoomSnapshot& room, const std::string& folder, Language language) {
-    const auto tested = std::find_if(room.files.begin(), room.files.end(),
-                                     [](const OrderFileState& file) { return file.lockedFirst; });
+    const auto tested =
+        std::find_if(room.files.begin(), room.files.end(), [](const OrderFileState& file) { return file.lockedFirst; });
     if (tested == room.files.end()) {
         return {"locks", Status::kWarn,
                 Say(language, "no lock was tried: there is no order file this account may read",
@@ -105,8 +104,9 @@ Finding JudgeLock(const RoomSnapshot& room, const std::string& folder, Language 
     }
     if (code != 0 && code != ex::ErrorCode::kLineTooLong) {  // a line too long was read, so locked
         return {"locks", Status::kFail,
-                Say(language, file + " could not be opened for a lock (error " + std::to_string(code) + ", " +
-                                  ReadErrorWords(code, language) + ")",
+                Say(language,
+                    file + " could not be opened for a lock (error " + std::to_string(code) + ", " +
+                        ReadErrorWords(code, language) + ")",
                     file + " をロックのために開けません（エラー " + std::to_string(code) + "、" +
                         ReadErrorWords(code, language) + "）"),
                 Say(language, "a seat's poll fails the same way and hides its window",
@@ -159,8 +159,8 @@ void RunSteps(Report& report, const std::string& given, Role role, Language lang
     bool mountAnswered = true;
     std::optional<MountFacts> mount;
     try {
-        const auto looked = RunWithDeadline<std::optional<MountFacts>>(
-            [canonical] { return MountHolding(canonical); }, ShareDeadline());
+        const auto looked = RunWithDeadline<std::optional<MountFacts>>([canonical] { return MountHolding(canonical); },
+                                                                       ShareDeadline());
         mountAnswered = looked.has_value();
         if (looked) {
             mount = *looked;

@@ -6,8 +6,8 @@
 // call into a dead share cannot be cancelled); the process then ends with
 // EndNow once its report is written, without waiting for it.
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>

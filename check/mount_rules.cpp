@@ -129,8 +129,7 @@ const MountRule kMountRules[] = {
      "nofail を外します（マウントに失敗すると起動が目に見えて止まります）。そのあと sudo mount -a "
      "を実行し、もう一度チェックしてください"},
     {[](const MountFacts& m, const Context& c) { return c.role == Role::kSeat && !m.remote && c.dataPresent; },
-     Status::kWarn,
-     "a local file system", "ローカルのファイルシステム",
+     Status::kWarn, "a local file system", "ローカルのファイルシステム",
      "a seat on a local folder sees no teacher: the console writes the orders into the share on the server",
      "ローカルのフォルダを見る生徒機には先生機の命令が届きません（先生機はサーバーの共有に書きます）",
      "mount the room's share here (the admin guide, \"The shared folder\") or start the seat in it",
@@ -159,7 +158,8 @@ std::optional<MountInfoLine> ParseMountInfoLine(const std::string& line) {
         start = space + 1;
     }
     // id parent major:minor root mount-point options [optional fields...] - type source super-options
-    const auto dash = std::find(fields.begin() + std::min<std::ptrdiff_t>(6, static_cast<std::ptrdiff_t>(fields.size())), fields.end(), "-");
+    const auto dash = std::find(
+        fields.begin() + std::min<std::ptrdiff_t>(6, static_cast<std::ptrdiff_t>(fields.size())), fields.end(), "-");
     if (fields.size() < 10 || dash == fields.end() || fields.end() - dash < 4) {
         return std::nullopt;
     }

@@ -50,8 +50,7 @@ Finding Unseen(const std::string& who, bool several, WorkDirUnseen unseen, Langu
                         who + " はチェックが調べている間に終わりました");
             break;
         case WorkDirUnseen::kTooLong:
-            found = Say(language,
-                        who + (several ? " run" : " runs") + " in a folder too long for the system to name",
+            found = Say(language, who + (several ? " run" : " runs") + " in a folder too long for the system to name",
                         who + " はシステムが名前を示せないほど長いフォルダで動いています");
             break;
         case WorkDirUnseen::kOther:
@@ -87,9 +86,9 @@ Findings JudgeRunningPrograms(const std::string& folder, const ProcessList& runn
         // Each process in the folder is named on its own: the seats that do
         // their work are few on one machine.
         const bool here = process.workDir && *process.workDir == folder;
-        const auto key = std::make_tuple(process.program, process.workDir ? *process.workDir : std::string(),
-                                         process.workDir ? (here ? -1 - static_cast<int>(process.pid) : -1)
-                                                         : static_cast<int>(process.unseen));
+        const auto key = std::make_tuple(
+            process.program, process.workDir ? *process.workDir : std::string(),
+            process.workDir ? (here ? -1 - static_cast<int>(process.pid) : -1) : static_cast<int>(process.unseen));
         if (groups.find(key) == groups.end()) {
             order.push_back(key);
         }
@@ -122,18 +121,23 @@ Findings JudgeRunningPrograms(const std::string& folder, const ProcessList& runn
     if (role == Role::kSeat && !seatSeen) {
         const bool cannotTell = !running.othersHiddenBy.empty() || running.unnamed > 0;
         if (cannotTell) {
-            const std::string by = !running.othersHiddenBy.empty()
-                                       ? running.othersHiddenBy
-                                       : Say(language, std::to_string(running.unnamed) + " processes whose name is hidden",
-                                             "名前の見えないプロセス " + std::to_string(running.unnamed) + " 個");
+            const std::string by =
+                !running.othersHiddenBy.empty()
+                    ? running.othersHiddenBy
+                    : Say(language, std::to_string(running.unnamed) + " processes whose name is hidden",
+                          "名前の見えないプロセス " + std::to_string(running.unnamed) + " 個");
             findings.push_back(
                 {"programs", Status::kWarn,
                  Say(language,
                      "whether a NivaraSeat runs on this machine cannot be told: other accounts' processes are hidden "
-                     "from this one (" + by + ")",
-                     "この機械で NivaraSeat が動いているかどうか分かりません。ほかのアカウントのプロセスはこのアカウントには"
-                     "見えません（" + by + "）"),
-                 Say(language, "a seat of another account would not show here", "ほかのアカウントの生徒機はここに出ません"),
+                     "from this one (" +
+                         by + ")",
+                     "この機械で NivaraSeat "
+                     "が動いているかどうか分かりません。ほかのアカウントのプロセスはこのアカウントには"
+                     "見えません（" +
+                         by + "）"),
+                 Say(language, "a seat of another account would not show here",
+                     "ほかのアカウントの生徒機はここに出ません"),
                  Say(language, "run the check as root, or as the account the seat runs as",
                      "root か、生徒機が動くアカウントでチェックを実行してください")});
         } else {

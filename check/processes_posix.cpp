@@ -39,10 +39,10 @@ void ReadWorkDir(const std::string& link, ProgramProcess& process) {
         return;
     }
     const int error = length < 0 ? errno : ENAMETOOLONG;
-    process.unseen = error == EACCES || error == EPERM     ? WorkDirUnseen::kHidden
-                     : error == ENOENT || error == ESRCH   ? WorkDirUnseen::kEnded
-                     : error == ENAMETOOLONG               ? WorkDirUnseen::kTooLong
-                                                           : WorkDirUnseen::kOther;
+    process.unseen = error == EACCES || error == EPERM   ? WorkDirUnseen::kHidden
+                     : error == ENOENT || error == ESRCH ? WorkDirUnseen::kEnded
+                     : error == ENAMETOOLONG             ? WorkDirUnseen::kTooLong
+                                                         : WorkDirUnseen::kOther;
 }
 
 // A process's name (/proc/PID/comm); nothing with the reason in `error`.

@@ -1,8 +1,8 @@
 #include "rights.h"
 
 #include "access.h"
-#include "room.h"
 #include "order_file.h"
+#include "room.h"
 
 namespace nivara::check {
 
@@ -89,8 +89,9 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
     const auto nameLink = [&](const PathRights& path, const std::string& name) {
         if (path.link) {
             findings.push_back({"rights", Status::kOk,
-                                Say(language, name + " is a symbolic link to " + path.linkTarget +
-                                                  (path.exists ? ": its rights are judged there" : ", which is missing"),
+                                Say(language,
+                                    name + " is a symbolic link to " + path.linkTarget +
+                                        (path.exists ? ": its rights are judged there" : ", which is missing"),
                                     name + " は " + path.linkTarget + " へのシンボリックリンクです" +
                                         (path.exists ? "（権限はリンク先で判断します）" : "（リンク先がありません）")),
                                 "", ""});

@@ -264,17 +264,20 @@ std::optional<Finding> JudgeData(const RoomSnapshot& room, const std::string& ac
     if (data.throughKind != FileKind::kFolder || (data.mayEnter && data.mayRead)) {
         return std::nullopt;
     }
-    const std::string missing = !data.mayEnter && !data.mayRead ? Say(language, "enter (x) or list (r)", "入る（x）ことも一覧する（r）こともできません")
-                                : !data.mayEnter                 ? Say(language, "enter (x)", "入れません（x）")
-                                                                 : Say(language, "list (r)", "一覧できません（r）");
-    return Finding{"orders", Status::kFail,
-                   Say(language, "this account (" + account + ") may not " + missing + " data",
-                       "このアカウント（" + account + "）は data に" + missing),
+    const std::string found =
+        !data.mayEnter && !data.mayRead
+            ? Say(language, "this account (" + account + ") may not enter (x) or list (r) data",
+                  "このアカウント（" + account + "）は data に入る（x）ことも一覧する（r）こともできません")
+        : !data.mayEnter ? Say(language, "this account (" + account + ") may not enter (x) data",
+                               "このアカウント（" + account + "）は data に入れません（x）")
+                         : Say(language, "this account (" + account + ") may not list (r) data",
+                               "このアカウント（" + account + "）は data を一覧できません（r）");
+    return Finding{"orders", Status::kFail, found,
                    data.mayEnter ? Say(language,
-                                       "a seat opens the order files by name, but a file manager, a backup or this "
-                                       "check's look at the room cannot see what is in data",
-                                       "生徒機は名前で開けますが、ファイルマネージャーやバックアップ、このチェックは "
-                                       "data の中身を見られません")
+                                       "a seat opens the order files by name, but what is in data cannot be seen "
+                                       "from this account (ls, a file manager, a backup)",
+                                       "生徒機は名前で開けますが、このアカウントからは data の中身が見えません（ls、"
+                                       "ファイルマネージャー、バックアップ）")
                                  : Say(language,
                                        "a seat running as this account can open no order file in it: every poll fails "
                                        "and the seat hides its window",
@@ -324,8 +327,9 @@ Findings JudgeRoom(const RoomSnapshot& room, const std::string& account, Languag
                      "file): the console refuses to write it, and a seat reads whatever is written there",
                      "ファイルを誰かが選んだ別の名前（別の命令ファイルや先生のファイル）と共有しています。先生機は書き"
                      "込みを断り、生徒機はそこに書かれたものを読みます"),
-                 Say(language, "remove the name on the server (the other name keeps its file); the next click writes "
-                               "a regular file",
+                 Say(language,
+                     "remove the name on the server (the other name keeps its file); the next click writes "
+                     "a regular file",
                      "サーバーでこの名前を取り除いてください（もう一つの名前のファイルは残ります）。次のクリックで普通"
                      "のファイルが書かれます")});
         }
@@ -395,10 +399,9 @@ Findings JudgeRoom(const RoomSnapshot& room, const std::string& account, Languag
         const bool unreadable = std::any_of(files.begin(), files.end(), [](const OrderFileState& file) {
             return file.errorCode != 0 && file.errorCode != ex::ErrorCode::kSharingViolation;
         });
-        summary.todo =
-            stopped || unreadable
-                ? ""
-                : Say(language, "click the button again on the console", "先生機でもう一度ボタンを押してください");
+        summary.todo = stopped || unreadable ? ""
+                                             : Say(language, "click the button again on the console",
+                                                   "先生機でもう一度ボタンを押してください");
     }
     findings.push_back(std::move(summary));
     return findings;

@@ -21,9 +21,9 @@ namespace nivara::check {
 
 struct OrderFileState {
     int number = 0;
-    PathFacts facts;                  // facts.kind: what stands at the name
-    std::optional<std::string> line;  // the first line, when it was read
-    int errorCode = 0;                // why it could not be read: the read's FileError code, or the access check's
+    PathFacts facts;                       // facts.kind: what stands at the name
+    std::optional<std::string> line;       // the first line, when it was read
+    int errorCode = 0;                     // why it could not be read: the read's FileError code, or the access check's
     std::chrono::nanoseconds readTime{0};  // how long the read took, when it was read
     bool lockedFirst = false;              // the lock test's file: the first one a lock was tried on
 };

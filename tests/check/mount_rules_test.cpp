@@ -48,7 +48,8 @@ TEST_P(MountRulesTest, GivesTheFindingsOfTheTable) {
     const MountCase& c = GetParam();
     const auto parsed = ParseMountInfoLine(c.line);
     ASSERT_TRUE(parsed.has_value()) << c.line;
-    const Findings findings = JudgeMount("/srv/nivara", parsed->facts, c.role, c.locks, c.dataPresent, Language::kEnglish);
+    const Findings findings =
+        JudgeMount("/srv/nivara", parsed->facts, c.role, c.locks, c.dataPresent, Language::kEnglish);
     std::vector<Status> statuses;
     for (const Finding& finding : findings) {
         statuses.push_back(finding.status);

@@ -127,10 +127,8 @@ TEST(LookAtWin32, TellsKindNamesAndRights) {
         unsigned long names;
         bool mayRead;
     } cases[] = {
-        {dir / "data/order0.ini", FileKind::kRegular, 1, true},
-        {dir / "data/order2.ini", FileKind::kRegular, 2, true},
-        {dir / "precious", FileKind::kRegular, 2, true},
-        {dir / "data", FileKind::kFolder, 1, true},
+        {dir / "data/order0.ini", FileKind::kRegular, 1, true},  {dir / "data/order2.ini", FileKind::kRegular, 2, true},
+        {dir / "precious", FileKind::kRegular, 2, true},         {dir / "data", FileKind::kFolder, 1, true},
         {dir / "data/order3.ini", FileKind::kMissing, 1, false},
     };
     for (const auto& c : cases) {
