@@ -123,6 +123,27 @@ TEST(JudgeRights, ALinkAtAnOrderFileIsNoMissingRight) {
     EXPECT_EQ(StatusesOf(JudgeRights(rights, Role::kTeacher, Language::kEnglish)), std::vector<Status>{Status::kFail});
 }
 
+// data and the folder reached through a link an administrator made: the
+// rights are those of what the link leads to, and the link is named.
+TEST(JudgeRights, ThroughALinkAtDataOrTheFolder) {
+    RoomRights rights = Room(false, true, false, true);
+    rights.data.link = true;
+    rights.data.linkTarget = "/srv/open";
+    rights.folder.link = true;
+    rights.folder.linkTarget = "/srv/nivara-2027";
+    rights.folderNamed = "/srv/nivara";
+    std::vector<std::pair<Status, std::string>> found;
+    for (const Finding& finding : JudgeRights(rights, Role::kSeat, Language::kEnglish)) {
+        found.emplace_back(finding.status, finding.found);
+    }
+    const std::vector<std::pair<Status, std::string>> expected = {
+        {Status::kOk, "/srv/nivara is a symbolic link to /srv/nivara-2027: its rights are judged there"},
+        {Status::kOk, "data is a symbolic link to /srv/open: its rights are judged there"},
+        {Status::kFail, "this account (student01) may write data"},
+    };
+    EXPECT_EQ(found, expected);
+}
+
 TEST(JudgeRunningPrograms, ByFolderAndRole) {
     const std::string folder = "/srv/nivara";
     const ProgramProcess here{"NivaraSeat", 41, "student01", folder};

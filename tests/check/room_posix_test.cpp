@@ -87,7 +87,10 @@ TEST(ReadRoom, CountsTheNamesOfEachFileAndLooksThroughALinkAtData) {
     std::filesystem::rename(data, dir / "real-data");
     std::filesystem::create_directory_symlink(dir / "real-data", data);
 
-    const RoomSnapshot room = ReadRoom(dir.path(), dir.path(), SystemRoomReader(std::nullopt));
+    std::filesystem::create_directory_symlink(dir.path(), dir / "room");
+    const RoomSnapshot room = ReadRoom(dir / "room", dir.path(), SystemRoomReader(std::nullopt));
+    EXPECT_EQ(room.folder.kind, FileKind::kLink);
+    EXPECT_EQ(room.folder.linkTarget, dir.path());
     EXPECT_EQ(room.data.kind, FileKind::kLink);
     EXPECT_EQ(room.data.throughKind, FileKind::kFolder);
     EXPECT_EQ(room.data.linkTarget, dir / "real-data");
