@@ -29,10 +29,23 @@ bool MayWrite(const std::string& path);
 // Whether accounts other than the owner (the group, everyone) may write `path`.
 bool OthersMayWrite(const std::string& path);
 
-// Whether reading `path` now, with exchange::AccessTime::kKeep, leaves its
-// access time as it is. `remote`: the file system is a network or FUSE one,
-// whose server keeps the times whatever this machine asks.
-bool ReadKeepsTimes(const std::string& path, bool remote);
+// All that the check needs to know of one name, from one look at it: the
+// name itself (a link is a link) and, through a link, what it leads to.
+struct PathFacts {
+    FileKind kind = FileKind::kMissing;
+    int lookError = 0;                          // kind kUnknown: the FileError code of the look
+    std::string linkTarget;                     // kind kLink: the path the link holds
+    FileKind throughKind = FileKind::kMissing;  // what the name leads to: kind itself unless a link
+    unsigned long names = 1;                    // the names (hard links) of the file it leads to
+    // This account's rights on what the name leads to, as the system's
+    // access check answers (see MayWrite for root); enter: a folder's x.
+    bool mayRead = false;
+    bool mayWrite = false;
+    bool mayEnter = false;
+    bool othersMayWrite = false;  // the group or everyone, by the mode (see OthersMayWrite)
+};
+
+PathFacts LookAt(const std::string& path);
 
 // This account's name, as the process list shows it.
 std::string AccountName();

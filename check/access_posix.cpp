@@ -1,15 +1,13 @@
-// Access checks on POSIX systems: faccessat with the effective ids, the mode
-// bits and the mount's access-time rule. Nothing here opens a file.
+// Access checks on POSIX systems: faccessat with the effective ids and the
+// mode bits. Nothing here opens a file.
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 #include "access.h"
 #include "file_error.h"
@@ -31,12 +29,10 @@ std::string CanonicalFolder(const std::string& folder) {
     return canonical;
 }
 
-FileKind KindAt(const std::string& path) {
-    struct stat status{};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing : FileKind::kUnknown;
-    }
-    switch (status.st_mode & S_IFMT) {
+namespace {
+
+FileKind KindOfMode(mode_t mode) {
+    switch (mode & S_IFMT) {
         case S_IFREG:
             return FileKind::kRegular;
         case S_IFLNK:
@@ -55,6 +51,53 @@ FileKind KindAt(const std::string& path) {
     }
 }
 
+bool Granted(const std::string& path, int right) {
+    // AT_EACCESS: the effective ids, which are the ones an open would use.
+    return ::faccessat(AT_FDCWD, path.c_str(), right, AT_EACCESS) == 0;
+}
+
+std::string ReadLink(const std::string& path) {
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+    return target;
+}
+
+}  // namespace
+
+FileKind KindAt(const std::string& path) {
+    struct stat status{};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing : FileKind::kUnknown;
+    }
+    return KindOfMode(status.st_mode);
+}
+
+PathFacts LookAt(const std::string& path) {
+    PathFacts facts;
+    struct stat status{};
+    if (::lstat(path.c_str(), &status) != 0) {
+        facts.kind = errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing : FileKind::kUnknown;
+        facts.lookError = facts.kind == FileKind::kUnknown ? exchange::CodeForErrno(errno) : 0;
+        facts.throughKind = facts.kind;
+        return facts;
+    }
+    facts.kind = facts.throughKind = KindOfMode(status.st_mode);
+    if (facts.kind == FileKind::kLink) {
+        facts.linkTarget = ReadLink(path);
+        facts.throughKind = ::stat(path.c_str(), &status) == 0 ? KindOfMode(status.st_mode) : FileKind::kMissing;
+        if (facts.throughKind == FileKind::kMissing) {
+            return facts;  // a dangling link
+        }
+    }
+    facts.names = static_cast<unsigned long>(status.st_nlink);
+    facts.mayRead = Granted(path, R_OK);
+    facts.mayWrite = Granted(path, W_OK);
+    facts.mayEnter = Granted(path, X_OK);
+    facts.othersMayWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return facts;
+}
+
 bool MayWrite(const std::string& path) {
     // AT_EACCESS: the effective ids, which are the ones an open would use.
     // AT_SYMLINK_NOFOLLOW: following a link would move its access time.
@@ -64,39 +107,6 @@ bool MayWrite(const std::string& path) {
 bool OthersMayWrite(const std::string& path) {
     struct stat status{};
     return ::lstat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-namespace {
-
-bool After(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
-}
-
-}  // namespace
-
-bool ReadKeepsTimes(const std::string& path, bool remote) {
-    struct stat status{};
-    struct statvfs volume{};
-    if (::stat(path.c_str(), &status) != 0 || ::statvfs(path.c_str(), &volume) != 0) {
-        return false;
-    }
-    if ((volume.f_flag & ST_NOATIME) != 0) {
-        return true;
-    }
-    // O_NOATIME (exchange::AccessTime::kKeep) is granted to the owner and to
-    // root; a network or FUSE server keeps its own times whatever it asks.
-    const uid_t self = ::geteuid();
-    if (!remote && (self == 0 || self == status.st_uid)) {
-        return true;
-    }
-    // Otherwise the kernel's relatime rule: a read moves the access time only
-    // when it is not after the last change or is a day old.
-    if ((volume.f_flag & ST_RELATIME) == 0) {
-        return false;
-    }
-    const std::time_t now = std::time(nullptr);
-    return After(status.st_atim, status.st_mtim) && After(status.st_atim, status.st_ctim) &&
-           now - status.st_atim.tv_sec < 24 * 60 * 60 - 60;  // a minute short of the day: this read takes time
 }
 
 std::string AccountName() {

@@ -119,19 +119,6 @@ bool IsOnReadOnlyVolume(const std::wstring& path) {
            (flags & FILE_READ_ONLY_VOLUME) != 0;
 }
 
-// Whether the user's last-access updates are off on local NTFS volumes
-// (fsutil behavior query disablelastaccess): the value's low bit. Without
-// the value nothing is assumed: every Windows since 10 1803 sets it itself.
-bool LastAccessUpdatesOff() {
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    return ::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\FileSystem",
-                          L"NtfsDisableLastAccessUpdate", RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS &&
-           (value & 1) != 0;
-}
-
-ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
-
 }  // namespace
 
 // Absolute by the system's own rules (drive-relative names, "..", "/"), the
@@ -266,38 +253,70 @@ bool OthersMayWrite(const std::string& path) {
     return false;
 }
 
-// A read moves a file's last-access time on Windows only where the volume
-// records it: local NTFS with the updates off never does. Where it records
-// it, NTFS moves a time that is more than an hour old, and a Linux server
-// (Samba's, or Wine's own file system) under relatime one that is not after
-// the last write and the last change or is a day old: a time after both and
-// under an hour old stays.
-bool ReadKeepsTimes(const std::string& path, bool remote) {
-    // Opened for its attributes only (no data, so no time moves), sharing
-    // everything: the console's writer is never kept out.
+// One look at a name: its attributes, then, opened for its attributes only
+// (no data, sharing everything, so the console's writer is never kept
+// out) and through a reparse point, what it leads to and its count of
+// names. A folder's listing right is told by listing it; reading a file is
+// left to the read, whose own error tells.
+PathFacts LookAt(const std::string& path) {
+    PathFacts facts;
+    const std::wstring name = Wide(path);
+    DWORD error = ERROR_SUCCESS;
+    const DWORD attributes = AttributesAt(name, error);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        facts.kind = facts.throughKind = missing ? FileKind::kMissing : FileKind::kUnknown;
+        facts.lookError = missing ? 0 : static_cast<int>(error);
+        return facts;
+    }
+    facts.kind = facts.throughKind = KindAt(path);
     const HANDLE handle =
-        ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
+        ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (::GetFileInformationByHandle(handle, &information)) {
+            facts.names = information.nNumberOfLinks;
+            if (facts.kind == FileKind::kLink) {
+                facts.throughKind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
+                                                                                                   : FileKind::kRegular;
+            }
+        }
+        if (facts.kind == FileKind::kLink) {
+            wchar_t target[MAX_PATH * 4];
+            const DWORD length = ::GetFinalPathNameByHandleW(handle, target, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+            if (length > 0 && length < MAX_PATH * 4) {
+                std::wstring text(target, length);
+                if (text.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+                    text = L"\\" + text.substr(7);
+                } else if (text.rfind(L"\\\\?\\", 0) == 0) {
+                    text = text.substr(4);
+                }
+                try {
+                    facts.linkTarget = ex::Utf8FromWide(text);
+                } catch (...) {
+                }
+            }
+        }
+        ::CloseHandle(handle);
+    } else if (facts.kind == FileKind::kLink) {
+        facts.throughKind = FileKind::kMissing;  // a link that leads nowhere
+        return facts;
     }
-    FILE_BASIC_INFO times{};
-    const bool got = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times);
-    ::CloseHandle(handle);
-    if (!got) {
-        return false;
+    if (facts.throughKind == FileKind::kFolder) {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileW((name + L"\\*").c_str(), &found);
+        facts.mayRead = search != INVALID_HANDLE_VALUE || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        if (search != INVALID_HANDLE_VALUE) {
+            ::FindClose(search);
+        }
+        facts.mayEnter = true;  // every account may pass through folders (the bypass-traverse privilege)
+    } else {
+        facts.mayRead = true;
     }
-    if (!remote && LastAccessUpdatesOff()) {
-        return true;
-    }
-    FILETIME nowTime{};
-    ::GetSystemTimeAsFileTime(&nowTime);
-    constexpr LONGLONG kTicksPerSecond = 10000000;
-    constexpr LONGLONG kMargin = 59 * 60 * kTicksPerSecond;  // a minute short of the hour: this read takes time
-    const LONGLONG accessed = times.LastAccessTime.QuadPart;
-    const LONGLONG now = static_cast<LONGLONG>(Ticks(nowTime));
-    return accessed > times.LastWriteTime.QuadPart && accessed > times.ChangeTime.QuadPart && accessed <= now &&
-           now - accessed < kMargin;
+    facts.mayWrite = MayWrite(path);
+    facts.othersMayWrite = OthersMayWrite(path);
+    return facts;
 }
 
 std::string AccountName() {

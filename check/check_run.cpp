@@ -1,6 +1,7 @@
 #include "check_run.h"
 
-#include <random>
+#include <algorithm>
+#include <functional>
 
 #include "access.h"
 #include "deadline.h"
@@ -9,8 +10,8 @@
 #include "mounts.h"
 #include "order_file.h"
 #include "poll_worker.h"
-#include "poller.h"
 #include "processes.h"
+#include "processes_judge.h"
 #include "programs.h"
 #include "rights.h"
 #include "room.h"
@@ -34,51 +35,59 @@ Finding Unanswered(const std::string& what, Language language) {
                 "サーバーとネットワークを確かめてください（findmnt、サーバーへの ping）")};
 }
 
-// The lock test: a shared lock taken as a seat takes it (the seat's own open,
-// no read, so no time moves) and released.
-struct LockTest {
-    bool tried = false;
-    int errorCode = 0;
-    LockReach reach = LockReach::kUnknown;
-    std::string file;
-};
-
-LockTest TestLock(const std::string& folder, const std::optional<MountFacts>& mount) {
-    LockTest test;
-    for (int n = 0; n < ex::kWrittenOrderFiles && !test.tried; ++n) {
-        const std::string path = ex::OrderPathFor(folder, n);
-        if (KindAt(path) != FileKind::kRegular) {
-            continue;
-        }
-        test.tried = true;
-        test.file = path;
-        try {
-            ex::SharedReadFile file(path, ex::AccessTime::kKeep);
-            if (mount) {
-                test.reach = WhereLockIsKept(path, *mount);
-            }
-            file.Close();
-        } catch (const ex::FileError& error) {
-            test.errorCode = error.code();
-        }
-    }
-    return test;
+// A step that raised an error instead of an answer: the report goes on.
+Finding StepFailed(const std::string& what, const std::string& error, Language language) {
+    return {"check", Status::kFail, Say(language, what + " failed: " + error, what + " が失敗しました：" + error),
+            Say(language, "the check could not finish this step; the rest of the report stands",
+                "この手順を終えられませんでした。ほかの結果はそのまま有効です"),
+            Say(language, "run the check again; if it fails again, check the share and the server",
+                "もう一度実行し、また失敗するなら共有とサーバーを確かめてください")};
 }
 
-Finding JudgeLock(const LockTest& test, Language language) {
-    if (!test.tried) {
+// Runs one step on a worker with the share's deadline. A step that does not
+// answer, or raises an error, becomes a finding and gives nothing. `work`
+// owns copies of what it uses: it may outlive this call. A step that keeps a
+// deadline of its own, and says itself what did not answer, is given longer.
+template <class Result>
+std::optional<Result> Step(Findings& findings, const std::string& what, std::function<Result()> work, Language language,
+                           std::chrono::milliseconds deadline = ShareDeadline()) {
+    try {
+        auto result = RunWithDeadline<Result>(std::move(work), deadline);
+        if (!result) {
+            findings.push_back(Unanswered(what, language));
+        }
+        return result;
+    } catch (const ex::FileError& error) {
+        findings.push_back(StepFailed(what,
+                                      Say(language, "error ", "エラー ") + std::to_string(error.code()) + ", " +
+                                          ReadErrorWords(error.code(), language),
+                                      language));
+    } catch (const std::exception& error) {
+        findings.push_back(StepFailed(what, error.what(), language));
+    }
+    return std::nullopt;
+}
+
+// The lock test is the room's first read: a shared lock taken as a seat
+// takes it, on the first order file this account may read.
+Finding JudgeLock(const RoomSnapshot& room, const std::string& folder, Language language) {
+    const auto tested =
+        std::find_if(room.files.begin(), room.files.end(), [](const OrderFileState& file) { return file.lockedFirst; });
+    if (tested == room.files.end()) {
         return {"locks", Status::kWarn,
-                Say(language, "no lock was tried: there is no order file",
-                    "ロックを試せませんでした（命令ファイルがありません）"),
+                Say(language, "no lock was tried: there is no order file this account may read",
+                    "ロックを試せませんでした（このアカウントが読める命令ファイルがありません）"),
                 Say(language, "the seats and the console keep the sharing rule with these locks",
                     "生徒機と先生機はこのロックで共有の決まりを守ります"),
                 Say(language, "run the check again after the console's first click",
                     "先生機で一度押したあと、もう一度実行してください")};
     }
-    if (test.errorCode == ex::ErrorCode::kLockFailed) {
+    const std::string file = ex::OrderPathFor(folder, tested->number);
+    const int code = tested->errorCode;
+    if (code == ex::ErrorCode::kLockFailed) {
         return {"locks", Status::kFail,
-                Say(language, "no lock could be had on " + test.file + " (ENOLCK: the lock manager does not answer)",
-                    test.file + " をロックできません（ENOLCK：ロックマネージャーが応答しません）"),
+                Say(language, "no lock could be had on " + file + " (ENOLCK: the lock manager does not answer)",
+                    file + " をロックできません（ENOLCK：ロックマネージャーが応答しません）"),
                 Say(language, "every poll fails (the seats hide) and every click shows \"ファイルをロックできません.\"",
                     "生徒機の読み取りはすべて失敗し（画面を隠す）、先生機のクリックは「ファイルをロックできません."
                     "」になります"),
@@ -88,69 +97,44 @@ Finding JudgeLock(const LockTest& test, Language language) {
                     "NFS v3 なら、この機械とサーバーで rpc-statd（nfs-common）を動かし、サーバーの lockd を"
                     "ファイアウォールで通すか、NFS v4 を使ってください")};
     }
-    if (test.errorCode == ex::ErrorCode::kSharingViolation) {
+    if (code == ex::ErrorCode::kSharingViolation) {
         return {"locks", Status::kOk,
-                Say(language, "the lock on " + test.file + " was busy: the console was writing it (locks work)",
-                    test.file + " のロックは使用中でした（先生機が書いていました。ロックは働いています）"),
+                Say(language, "the lock on " + file + " was busy: the console was writing it (locks work)",
+                    file + " のロックは使用中でした（先生機が書いていました。ロックは働いています）"),
                 "", ""};
     }
-    if (test.errorCode != 0) {
-        return {
-            "locks", Status::kFail,
-            Say(language, test.file + " could not be opened for a lock (error " + std::to_string(test.errorCode) + ")",
-                test.file + " をロックのために開けません（エラー " + std::to_string(test.errorCode) + "）"),
-            Say(language, "a seat's poll fails the same way and hides its window",
-                "生徒機の読み取りも同じく失敗し、画面を隠します"),
-            Say(language, "let every account read the order files",
-                "全アカウントが命令ファイルを読めるようにしてください")};
+    if (code != 0 && code != ex::ErrorCode::kLineTooLong) {  // a line too long was read, so locked
+        return {"locks", Status::kFail,
+                Say(language,
+                    file + " could not be opened for a lock (error " + std::to_string(code) + ", " +
+                        ReadErrorWords(code, language) + ")",
+                    file + " をロックのために開けません（エラー " + std::to_string(code) + "、" +
+                        ReadErrorWords(code, language) + "）"),
+                Say(language, "a seat's poll fails the same way and hides its window",
+                    "生徒機の読み取りも同じく失敗し、画面を隠します"),
+                Say(language, "check the server and the share (dmesg, the server's log)",
+                    "サーバーと共有を確かめてください（dmesg、サーバーのログ）")};
     }
     return {"locks", Status::kOk,
-            Say(language, "a shared lock on " + test.file + " was taken and released as a seat takes it",
-                test.file + " の共有ロックを生徒機と同じように取り、外しました"),
+            Say(language, "a shared lock on " + file + " was taken and released as a seat takes it",
+                file + " の共有ロックを生徒機と同じように取り、外しました"),
             "", ""};
 }
 
-// The polls, timed, each with the seat's deadline. Only the files that the
-// room reading read (so that no time moves) are drawn: seeds are picked
-// until the seat's own draw lands on one.
-std::optional<PollTimes> TimePolls(const std::string& folder, const std::vector<OrderFileState>& files) {
-    std::vector<bool> readable(ex::kReadOrderFiles, false);
-    bool any = false;
-    for (const OrderFileState& file : files) {
-        if (file.number < ex::kReadOrderFiles && file.line) {
-            readable[static_cast<std::size_t>(file.number)] = any = true;
-        }
-    }
+// A seat's poll is one read of one of the files 0 ... 19, as the room's
+// reading did each: those reads are the polls timed.
+PollTimes PollTimesOf(const RoomSnapshot& room) {
     PollTimes times;
-    if (!any) {
-        return times;
-    }
-    std::mt19937_64 seeds(seat::HighResolutionClockSeed());
-    const auto end = std::chrono::steady_clock::now() + kTimedPollsBudget;
-    for (int poll = 0; poll < kTimedPolls && (poll == 0 || std::chrono::steady_clock::now() < end); ++poll) {
-        std::uint64_t seed = seeds();
-        while (!readable[static_cast<std::size_t>(seat::DrawOrderFileNumber(seed))]) {
-            seed = seeds();
+    for (const OrderFileState& file : room.files) {
+        if (file.number < ex::kReadOrderFiles && file.line) {
+            times.polls.push_back(file.readTime);
         }
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = RunWithDeadline<seat::PollResult>(
-            [folder, seed] { return seat::PollOrderFile(folder, seed, ex::AccessTime::kKeep); }, ShareDeadline());
-        if (!result) {
-            return std::nullopt;
-        }
-        times.polls.push_back(std::chrono::steady_clock::now() - start);
     }
     return times;
 }
 
-}  // namespace
-
-Report RunCheck(const std::string& given, Role role, Language language) {
-    Report report;
-    report.folder = given;
-    report.role = role;
+void RunSteps(Report& report, const std::string& given, Role role, Language language) {
     Findings& findings = report.findings;
-
     std::optional<std::string> folder;
     try {
         folder = RunWithDeadline<std::string>([given] { return CanonicalFolder(given); }, ShareDeadline());
@@ -162,72 +146,124 @@ Report RunCheck(const std::string& given, Role role, Language language) {
                                 "生徒機と先生機は教室の共有フォルダで動きます"),
                             Say(language, "name the shared folder (the start entry's Path=), and mount it",
                                 "共有フォルダ（起動項目の Path=）を指定し、マウントしてください")});
-        return report;
+        return;
     }
     if (!folder) {
         findings.push_back(Unanswered(Say(language, "looking up the folder", "フォルダの確認"), language));
-        return report;
+        return;
     }
     report.folder = *folder;
+    const std::string canonical = *folder;
 
-    // Everything below reads the share: each piece with the deadline.
-    const auto mount =
-        RunWithDeadline<std::optional<MountFacts>>([&] { return MountHolding(*folder); }, ShareDeadline());
-    if (!mount) {
+    // Everything below reads the share: each piece with the deadline, each
+    // worker with copies of what it uses.
+    bool mountAnswered = true;
+    std::optional<MountFacts> mount;
+    try {
+        const auto looked = RunWithDeadline<std::optional<MountFacts>>([canonical] { return MountHolding(canonical); },
+                                                                       ShareDeadline());
+        mountAnswered = looked.has_value();
+        if (looked) {
+            mount = *looked;
+        }
+    } catch (const std::exception&) {
+        // The folder went away or the table is unreadable: told as a mount
+        // the system does not name, below.
+    }
+    if (!mountAnswered) {
         findings.push_back(Unanswered(Say(language, "looking up the mount", "マウントの確認"), language));
-        return report;
+        return;
     }
-    const auto lock = RunWithDeadline<LockTest>([&] { return TestLock(*folder, *mount); }, ShareDeadline());
-    if (!lock) {
-        findings.push_back(Unanswered(Say(language, "a lock on an order file", "命令ファイルのロック"), language));
-        return report;
+
+    // The one look at the room: the folder, data and each order file once.
+    std::optional<RoomSnapshot> room;
+    try {
+        room = RunWithDeadlinePerAnswer<RoomSnapshot>(
+            [given, canonical, mount](const std::function<void()>& answered) {
+                RoomReader reader = SystemRoomReader(mount);
+                reader.answered = answered;
+                return ReadRoom(given, canonical, reader);
+            },
+            ShareDeadline(), kWholeLookLimit);
+    } catch (const ex::FileError& error) {
+        findings.push_back(StepFailed(Say(language, "looking at the order files", "命令ファイルの確認"),
+                                      Say(language, "error ", "エラー ") + std::to_string(error.code()) + ", " +
+                                          ReadErrorWords(error.code(), language),
+                                      language));
+        return;
+    } catch (const std::exception& error) {
+        findings.push_back(
+            StepFailed(Say(language, "looking at the order files", "命令ファイルの確認"), error.what(), language));
+        return;
     }
-    if (*mount) {
-        for (Finding& finding : JudgeMount(*folder, **mount, role, lock->reach, language)) {
+    if (!room) {
+        findings.push_back(Unanswered(Say(language, "reading the order files", "命令ファイルの読み取り"), language));
+        return;
+    }
+
+    if (mount) {
+        const bool dataPresent = room->data.throughKind != FileKind::kMissing;
+        for (Finding& finding : JudgeMount(canonical, *mount, role, room->lockReach, dataPresent, language)) {
             findings.push_back(std::move(finding));
         }
     } else {
         findings.push_back(
             {"mount", Status::kWarn,
-             Say(language, "the system does not tell which file system holds " + *folder,
-                 *folder + " がどのファイルシステムにあるか分かりません"),
+             Say(language, "the system does not tell which file system holds " + canonical,
+                 canonical + " がどのファイルシステムにあるか分かりません"),
              Say(language, "the mount options cannot be checked", "マウントオプションを確かめられません"),
-             Say(language, "check them by hand: findmnt -T " + *folder,
-                 "手で確かめてください：findmnt -T " + *folder)});
+             Say(language, "check them by hand: findmnt -T " + canonical,
+                 "手で確かめてください：findmnt -T " + canonical)});
     }
-    findings.push_back(JudgeLock(*lock, language));
+    findings.push_back(JudgeLock(*room, canonical, language));
 
-    const auto rights = RunWithDeadline<RoomRights>([&] { return ReadRights(*folder); }, ShareDeadline());
-    if (!rights) {
-        findings.push_back(Unanswered(Say(language, "an access check", "権限の確認"), language));
-        return report;
+    const RoomSnapshot snapshot = *room;
+    const auto rights = Step<RoomRights>(
+        findings, Say(language, "an access check", "権限の確認"),
+        [snapshot, given, canonical] { return RightsFrom(snapshot, given, canonical); }, language);
+    if (rights) {
+        for (Finding& finding : JudgeRights(*rights, role, language)) {
+            findings.push_back(std::move(finding));
+        }
     }
-    for (Finding& finding : JudgeRights(*rights, role, language)) {
+    const std::string account = rights ? rights->account : "?";
+    for (Finding& finding : JudgeRoom(*room, account, language)) {
         findings.push_back(std::move(finding));
     }
 
-    const bool remote = *mount && (*mount)->remote;
-    const auto room = RunWithDeadline<std::vector<OrderFileState>>(
-        [&] { return ReadRoom(*folder, SystemRoomReader(remote)); }, ShareDeadline());
-    if (!room) {
-        findings.push_back(Unanswered(Say(language, "reading the order files", "命令ファイルの読み取り"), language));
-        return report;
+    if (const auto running = Step<ProcessList>(
+            findings, Say(language, "listing the running programs", "動いているプログラムの確認"),
+            [] { return RunningPrograms(); }, language)) {
+        for (Finding& finding : JudgeRunningPrograms(canonical, *running, role, language)) {
+            findings.push_back(std::move(finding));
+        }
     }
-    for (Finding& finding : JudgeRoom(*room, language)) {
-        findings.push_back(std::move(finding));
+    if (const auto entry = Step<std::optional<StartEntry>>(
+            findings, Say(language, "reading the seat's start entry", "生徒機の起動項目の読み取り"),
+            [] { return SeatStartEntry(); }, language, 2 * ShareDeadline())) {
+        for (Finding& finding : JudgePrograms(canonical, *entry, role, language)) {
+            findings.push_back(std::move(finding));
+        }
     }
 
-    for (Finding& finding : JudgePrograms(*folder, RunningPrograms(), SeatStartEntry(), role, language)) {
+    for (Finding& finding : JudgeSpeed(PollTimesOf(*room), language)) {
         findings.push_back(std::move(finding));
     }
+}
 
-    const auto times = TimePolls(*folder, *room);
-    if (!times) {
-        findings.push_back(Unanswered(Say(language, "a poll", "読み取り"), language));
-        return report;
-    }
-    for (Finding& finding : JudgeSpeed(*times, language)) {
-        findings.push_back(std::move(finding));
+}  // namespace
+
+Report RunCheck(const std::string& given, Role role, Language language) {
+    Report report;
+    report.folder = given;
+    report.role = role;
+    // Whatever a step raises, the report is printed with its verdict.
+    try {
+        RunSteps(report, given, role, language);
+    } catch (const std::exception& error) {
+        report.findings.push_back(StepFailed(Say(language, "the check", "チェック"), error.what(), language));
+    } catch (...) {
+        report.findings.push_back(StepFailed(Say(language, "the check", "チェック"), "?", language));
     }
     return report;
 }

@@ -17,7 +17,12 @@ namespace nivara::check {
 // for a poll (kPollAnswerTicks ticks of 500 ms).
 std::chrono::milliseconds ShareDeadline();
 
-// The checks of `folder` (absolute or relative) in `role`.
+// How long the one look at the room may take in all, however steadily a
+// slow share answers each of its steps within ShareDeadline.
+inline constexpr std::chrono::seconds kWholeLookLimit{8};
+
+// The checks of `folder` (absolute or relative) in `role`. Never throws:
+// an error of any step is a finding of the report.
 Report RunCheck(const std::string& folder, Role role, Language language);
 
 }  // namespace nivara::check

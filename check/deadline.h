@@ -6,8 +6,11 @@
 // call into a dead share cannot be cancelled); the process then ends with
 // EndNow once its report is written, without waiting for it.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,8 +24,18 @@ bool SomeWorkHangs();
 
 // Runs `work` on its own thread; its result, or nothing when it did not
 // answer within `deadline`. An exception from `work` is rethrown here.
+// `work` must own what it uses (capture by value): after the deadline it
+// goes on running while the caller's variables are gone.
 template <class Result>
 std::optional<Result> RunWithDeadline(std::function<Result()> work, std::chrono::milliseconds deadline);
+
+// The same for work made of many answers of the share, each given
+// `deadline` as one look is: `work` calls the function it is given after
+// each answer, and the deadline counts from the last one. `total` bounds
+// the whole, however steadily a slow share answers.
+template <class Result>
+std::optional<Result> RunWithDeadlinePerAnswer(std::function<Result(const std::function<void()>& answered)> work,
+                                               std::chrono::milliseconds deadline, std::chrono::milliseconds total);
 
 // Ends the process with `status` at once, output flushed, without waiting
 // for a piece that hangs or running destructors that would meet it.
@@ -33,20 +46,28 @@ void MarkHanging();
 }
 
 template <class Result>
-std::optional<Result> RunWithDeadline(std::function<Result()> work, std::chrono::milliseconds deadline) {
+std::optional<Result> RunWithDeadlinePerAnswer(std::function<Result(const std::function<void()>& answered)> work,
+                                               std::chrono::milliseconds deadline, std::chrono::milliseconds total) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
         std::optional<Result> result;
         std::exception_ptr error;
+        std::uint64_t answers = 0;
         bool finished = false;
     };
+    // The worker holds the shared state and its work: both outlive this call.
     auto shared = std::make_shared<Shared>();
     std::thread([shared, work = std::move(work)] {
+        const std::function<void()> answered = [shared] {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            ++shared->answers;
+            shared->done.notify_one();
+        };
         std::optional<Result> result;
         std::exception_ptr error;
         try {
-            result.emplace(work());
+            result.emplace(work(answered));
         } catch (...) {
             error = std::current_exception();
         }
@@ -56,15 +77,26 @@ std::optional<Result> RunWithDeadline(std::function<Result()> work, std::chrono:
         shared->finished = true;
         shared->done.notify_one();
     }).detach();
+    const auto end = std::chrono::steady_clock::now() + total;
     std::unique_lock<std::mutex> lock(shared->mutex);
-    if (!shared->done.wait_for(lock, deadline, [&] { return shared->finished; })) {
-        detail::MarkHanging();
-        return std::nullopt;
+    while (!shared->finished) {
+        const std::uint64_t seen = shared->answers;
+        const auto limit = std::min(std::chrono::steady_clock::now() + deadline, end);
+        if (!shared->done.wait_until(lock, limit, [&] { return shared->finished || shared->answers != seen; })) {
+            detail::MarkHanging();
+            return std::nullopt;
+        }
     }
     if (shared->error) {
         std::rethrow_exception(shared->error);
     }
     return std::move(shared->result);
+}
+
+template <class Result>
+std::optional<Result> RunWithDeadline(std::function<Result()> work, std::chrono::milliseconds deadline) {
+    return RunWithDeadlinePerAnswer<Result>([work = std::move(work)](const std::function<void()>&) { return work(); },
+                                            deadline, deadline);
 }
 
 }  // namespace nivara::check

@@ -46,12 +46,17 @@ bool IsNfsV3OrOlder(const MountFacts& m) {
 
 bool IsCifs(const MountFacts& m) { return m.fsType == "cifs" || m.fsType == "smb3" || m.fsType == "smbfs"; }
 
-bool IsFuse(const MountFacts& m) { return m.fsType == "fuse" || m.fsType.rfind("fuse.", 0) == 0; }
+bool IsFuse(const MountFacts& m) { return IsFuseFileSystem(m.fsType); }
+
+// The FUSE file systems known to keep no locks with their servers, whatever
+// a lock test on this machine shows (sshfs: SFTP has no locks).
+bool KeepsNoLocks(const MountFacts& m) { return m.fsType == "fuse.sshfs" || m.fsType == "sshfs"; }
 
 // What a rule looks at besides the mount itself.
 struct Context {
     Role role;
     LockReach locks;
+    bool dataPresent;
 };
 
 struct MountRule {
@@ -89,7 +94,9 @@ const MountRule kMountRules[] = {
     {[](const MountFacts& m, const Context&) { return IsCifs(m) && OptionValue(m, "nobrl").has_value(); },
      Status::kFail, "nobrl is set", "nobrl 付き", kVanishesEnglish, kVanishesJapanese, "mount without nobrl",
      "nobrl を外してマウントしてください"},
-    {[](const MountFacts& m, const Context& c) { return IsFuse(m) && c.locks == LockReach::kThisMachineOnly; },
+    {[](const MountFacts& m, const Context& c) {
+         return (IsFuse(m) || KeepsNoLocks(m)) && (c.locks == LockReach::kThisMachineOnly || KeepsNoLocks(m));
+     },
      Status::kFail, "its locks stay in this machine's kernel (the file system does not carry them to its server)",
      "ロックはこの機械のカーネルの中だけ（サーバーに届かない）", kVanishesEnglish, kVanishesJapanese,
      "serve the folder by NFS or SMB instead", "フォルダは NFS か SMB で共有してください"},
@@ -109,8 +116,20 @@ const MountRule kMountRules[] = {
      "without close-to-open a seat may read an old order from its cache after the console wrote a new one",
      "close-to-open が無いと、先生機が新しい命令を書いたあとも生徒機がキャッシュの古い命令を読むことがあります",
      "mount without nocto", "nocto を外してマウントしてください"},
-    {[](const MountFacts& m, const Context& c) { return c.role == Role::kSeat && !m.remote; }, Status::kWarn,
-     "a local file system", "ローカルのファイルシステム",
+    // A seat's folder on a local disk with no data in it: the share's mount
+    // failed or never came (nofail), and the seats poll an empty folder.
+    {[](const MountFacts& m, const Context& c) { return c.role == Role::kSeat && !m.remote && !c.dataPresent; },
+     Status::kFail, "the share is not mounted here (no data in a folder on the local disk)",
+     "共有がここにマウントされていません（ローカルディスクのフォルダに data がありません）",
+     "every seat here polls an empty folder of its own disk: it stays unlocked all lesson, and nothing shows an error",
+     "この機械の生徒機は自分のディスクの空のフォルダを見続け、授業中ずっとロックされず、どこにもエラーが出ません",
+     "mount the share with the admin guide's /etc/fstab line, adding x-systemd.automount (mounted at first use) or "
+     "leaving out nofail (a failed mount then stops the boot visibly); then sudo mount -a and run the check again",
+     "管理者ガイドの /etc/fstab の行でマウントしてください。x-systemd.automount を足す（最初に使うときにマウント）か、"
+     "nofail を外します（マウントに失敗すると起動が目に見えて止まります）。そのあと sudo mount -a "
+     "を実行し、もう一度チェックしてください"},
+    {[](const MountFacts& m, const Context& c) { return c.role == Role::kSeat && !m.remote && c.dataPresent; },
+     Status::kWarn, "a local file system", "ローカルのファイルシステム",
      "a seat on a local folder sees no teacher: the console writes the orders into the share on the server",
      "ローカルのフォルダを見る生徒機には先生機の命令が届きません（先生機はサーバーの共有に書きます）",
      "mount the room's share here (the admin guide, \"The shared folder\") or start the seat in it",
@@ -126,14 +145,22 @@ std::string Describe(const MountFacts& mount, Language language) {
 }  // namespace
 
 std::optional<MountInfoLine> ParseMountInfoLine(const std::string& line) {
-    std::stringstream stream(line);
+    // Fields are separated by one space each and may be empty (a tmpfs
+    // mounted with an empty source prints "- tmpfs  rw"): split on every
+    // space, never on runs of them.
     std::vector<std::string> fields;
-    for (std::string field; stream >> field;) {
-        fields.push_back(field);
+    for (std::size_t start = 0;;) {
+        const std::size_t space = line.find(' ', start);
+        fields.push_back(line.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos) {
+            break;
+        }
+        start = space + 1;
     }
     // id parent major:minor root mount-point options [optional fields...] - type source super-options
-    const auto dash = std::find(fields.begin(), fields.end(), "-");
-    if (fields.size() < 10 || dash - fields.begin() < 6 || fields.end() - dash < 4) {
+    const auto dash = std::find(
+        fields.begin() + std::min<std::ptrdiff_t>(6, static_cast<std::ptrdiff_t>(fields.size())), fields.end(), "-");
+    if (fields.size() < 10 || dash == fields.end() || fields.end() - dash < 4) {
         return std::nullopt;
     }
     MountInfoLine parsed;
@@ -176,8 +203,11 @@ std::optional<std::string> OptionValue(const MountFacts& mount, const std::strin
     return std::nullopt;
 }
 
-Findings JudgeMount(const std::string& folder, const MountFacts& mount, Role role, LockReach locks, Language language) {
-    const Context context{role, locks};
+bool IsFuseFileSystem(const std::string& fsType) { return fsType == "fuse" || fsType.rfind("fuse.", 0) == 0; }
+
+Findings JudgeMount(const std::string& folder, const MountFacts& mount, Role role, LockReach locks, bool dataPresent,
+                    Language language) {
+    const Context context{role, locks, dataPresent};
     Findings findings;
     for (const MountRule& rule : kMountRules) {
         if (!rule.applies(mount, context)) {

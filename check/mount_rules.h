@@ -34,6 +34,9 @@ std::optional<MountInfoLine> ParseMountInfoLine(const std::string& line);
 // Whether a Linux file-system type is a network or FUSE one.
 bool IsRemoteFileSystem(const std::string& fsType);
 
+// Whether it is a FUSE one ("fuse", "fuse.sshfs", ...).
+bool IsFuseFileSystem(const std::string& fsType);
+
 // The value of option `name` ("vers" for "vers=3"), or nothing; a bare
 // option ("nolock") gives "".
 std::optional<std::string> OptionValue(const MountFacts& mount, const std::string& name);
@@ -43,7 +46,9 @@ std::optional<std::string> OptionValue(const MountFacts& mount, const std::strin
 enum class LockReach { kServer, kThisMachineOnly, kUnknown };
 
 // The mount findings of `folder` on `mount`: one per rule that applies (a
-// FAIL or a WARN), or one OK when none does.
-Findings JudgeMount(const std::string& folder, const MountFacts& mount, Role role, LockReach locks, Language language);
+// FAIL or a WARN), or one OK when none does. `locks`: where the lock test's
+// lock was kept; `dataPresent`: whether data stands in the folder.
+Findings JudgeMount(const std::string& folder, const MountFacts& mount, Role role, LockReach locks, bool dataPresent,
+                    Language language);
 
 }  // namespace nivara::check

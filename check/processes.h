@@ -13,16 +13,35 @@
 
 namespace nivara::check {
 
+// Why a process's working folder could not be named.
+enum class WorkDirUnseen {
+    kHidden,   // the system refuses it to this account (another account's process; Windows: always)
+    kEnded,    // the process ended while it was looked at
+    kTooLong,  // longer than the system names
+    kOther,    // any other refusal
+};
+
 // One running NivaraSeat or NivaraDesk.
 struct ProgramProcess {
     std::string program;  // "NivaraSeat" or "NivaraDesk"
     long pid = 0;
     std::string account;  // the account's name, or its number where it has none
-    // Its working folder; nothing where the system hides it from this account.
+    // Its working folder; nothing where it could not be named, for `unseen`.
     std::optional<std::string> workDir;
+    WorkDirUnseen unseen = WorkDirUnseen::kHidden;
 };
 
-std::vector<ProgramProcess> RunningPrograms();
+// The processes this account can see, and whether others may be hidden
+// from it, so that "none runs" is said only where it can be told.
+struct ProcessList {
+    std::vector<ProgramProcess> processes{};
+    // Empty where every process is seen; else what hides them ("hidepid=2"
+    // on /proc, the process list could not be read ...).
+    std::string othersHiddenBy{};
+    int unnamed = 0;  // processes whose program could not be told (hidden or ended while looked at)
+};
+
+ProcessList RunningPrograms();
 
 // Whether the executable `program` ("NivaraSeat", "NivaraDesk") is installed
 // beside this check's own executable, as the packages install them.

@@ -135,10 +135,11 @@ std::optional<std::string> ShortcutFolder(const std::wstring& link) {
 
 }  // namespace
 
-std::vector<ProgramProcess> RunningPrograms() {
-    std::vector<ProgramProcess> found;
+ProcessList RunningPrograms() {
+    ProcessList found;
     const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
+        found.othersHiddenBy = "the process list cannot be read";
         return found;
     }
     PROCESSENTRY32W entry{};
@@ -151,8 +152,8 @@ std::vector<ProgramProcess> RunningPrograms() {
             // Windows keeps another process's working folder in that
             // process's own memory only, which a check does not read:
             // hidden, never guessed.
-            found.push_back({Utf8OrEmpty(program), static_cast<long>(entry.th32ProcessID),
-                             AccountOf(entry.th32ProcessID), std::nullopt});
+            found.processes.push_back({Utf8OrEmpty(program), static_cast<long>(entry.th32ProcessID),
+                                       AccountOf(entry.th32ProcessID), std::nullopt, WorkDirUnseen::kHidden});
         }
     }
     ::CloseHandle(snapshot);

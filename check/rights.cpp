@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "order_file.h"
+#include "room.h"
 #include "teachers_group.h"
 
 namespace nivara::check {
@@ -10,17 +11,16 @@ namespace ex = nivara::exchange;
 
 namespace {
 
-PathRights RightsOf(const std::string& path) {
+PathRights RightsOf(const std::string& path, const PathFacts& facts, bool lookThroughLink) {
     PathRights rights;
     rights.path = path;
-    const FileKind kind = KindAt(path);
-    rights.exists = kind != FileKind::kMissing && kind != FileKind::kUnknown;
-    rights.link = kind == FileKind::kLink;
-    // A link is not followed: following it would move its access time, and
-    // the room's reading names it as the fault it is.
-    if (rights.exists && kind != FileKind::kLink) {
-        rights.mayWrite = MayWrite(path);
-        rights.othersMayWrite = OthersMayWrite(path);
+    rights.link = facts.kind == FileKind::kLink;
+    rights.linkTarget = facts.linkTarget;
+    rights.exists = facts.kind != FileKind::kMissing && facts.kind != FileKind::kUnknown &&
+                    (!rights.link || facts.throughKind != FileKind::kMissing);
+    if (rights.exists && (!rights.link || lookThroughLink)) {
+        rights.mayWrite = facts.mayWrite;
+        rights.othersMayWrite = facts.othersMayWrite;
         if (rights.othersMayWrite) {
             rights.teachersGroup = OwnWritersGroup(path);
         }
@@ -54,14 +54,18 @@ std::string Names(const std::vector<const PathRights*>& paths, const RoomRights&
 
 }  // namespace
 
-RoomRights ReadRights(const std::string& folder) {
+RoomRights RightsFrom(const RoomSnapshot& room, const std::string& named, const std::string& folder) {
     RoomRights rights;
-    rights.folder = RightsOf(folder);
-    rights.data = RightsOf(folder + ex::kPathSeparator + "data");
-    for (int n = 0; n < ex::kWrittenOrderFiles; ++n) {
-        PathRights file = RightsOf(ex::OrderPathFor(folder, n));
-        if (file.exists) {
-            rights.orderFiles.push_back(std::move(file));
+    rights.folder = RightsOf(folder, room.folder, true);
+    rights.folder.path = folder;
+    rights.folderNamed = named;
+    rights.data = RightsOf(folder + ex::kPathSeparator + "data", room.data, true);
+    for (const OrderFileState& file : room.files) {
+        // A link at an order name is not looked through: the console
+        // refuses it whatever the rights say, and the room's reading names it.
+        PathRights rightsOfFile = RightsOf(ex::OrderPathFor(folder, file.number), file.facts, false);
+        if (rightsOfFile.exists) {
+            rights.orderFiles.push_back(std::move(rightsOfFile));
         }
     }
     rights.administrator = IsAdministrator();
@@ -84,6 +88,21 @@ Findings JudgeRights(const RoomRights& rights, Role role, Language language) {
         }
     }
     Findings findings;
+    // A link an administrator made at the folder or at data is judged
+    // through; it is named, so that nobody is misled by the path.
+    const auto nameLink = [&](const PathRights& path, const std::string& name) {
+        if (path.link) {
+            findings.push_back({"rights", Status::kOk,
+                                Say(language,
+                                    name + " is a symbolic link to " + path.linkTarget +
+                                        (path.exists ? ": its rights are judged there" : ", which is missing"),
+                                    name + " は " + path.linkTarget + " へのシンボリックリンクです" +
+                                        (path.exists ? "（権限はリンク先で判断します）" : "（リンク先がありません）")),
+                                "", ""});
+        }
+    };
+    nameLink(rights.folder, rights.folderNamed.empty() ? rights.folder.path : rights.folderNamed);
+    nameLink(rights.data, "data");
     if (role == Role::kSeat) {
         if (rights.administrator) {
             findings.push_back({"rights", Status::kWarn,

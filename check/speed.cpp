@@ -33,13 +33,14 @@ Findings JudgeSpeed(const PollTimes& times, Language language) {
     if (times.polls.empty()) {
         finding.status = Status::kWarn;
         finding.found = Say(language,
-                            "no poll was timed: no order file could be read (none is there, or reading it would "
-                            "move its access time)",
-                            "読み取りを計れませんでした（命令ファイルが無いか、読むとアクセス時刻が動きます）");
+                            "no poll was timed: no order file a seat reads could be read (none is there, or see the "
+                            "order files' findings)",
+                            "読み取りを計れませんでした（生徒機が読む命令ファイルが無いか、読めません。命令ファイルの"
+                            "結果を見てください）");
         finding.why = Say(language, "the share's speed decides how many clicks fail",
                           "共有の速さでクリックの失敗の割合が決まります");
-        finding.todo = Say(language, "run the check again once the console has written the files (or as their owner)",
-                           "先生機がファイルを書いたあと（または持ち主として）もう一度実行してください");
+        finding.todo = Say(language, "run the check again once the console has written the files",
+                           "先生機がファイルを書いたあと、もう一度実行してください");
         return {finding};
     }
     std::vector<double> seconds;

@@ -12,14 +12,6 @@
 
 namespace nivara::check {
 
-// About as many polls as a seat makes in ten seconds; a few seconds on a
-// slow share.
-inline constexpr int kTimedPolls = 20;
-
-// Fewer when they take longer than this together: a share that slow is told
-// as well by fewer, and the whole check stays within seconds.
-inline constexpr std::chrono::seconds kTimedPollsBudget{4};
-
 // The server operations a seat waits for in one poll (open, lock, read, close).
 inline constexpr int kWaitedOperationsPerPoll = 4;
 
@@ -30,6 +22,8 @@ double PredictedFailedShare(int seats, double roundTrip);
 // WARN above this share at 40 seats.
 inline constexpr double kWarnFailedShare = 0.10;
 
+// The room's reading of the files a seat reads (0 ... 19), each read
+// timed: as many polls as a seat makes in ten seconds.
 struct PollTimes {
     std::vector<std::chrono::nanoseconds> polls;  // the answered ones
 };

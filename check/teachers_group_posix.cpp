@@ -42,12 +42,12 @@ std::string GroupName(gid_t group) {
 
 std::string OwnWritersGroup(const std::string& path) {
     struct stat status{};
-    if (::lstat(path.c_str(), &status) != 0 || (status.st_mode & S_IWOTH) != 0 || (status.st_mode & S_IWGRP) == 0) {
+    if (::stat(path.c_str(), &status) != 0 || (status.st_mode & S_IWOTH) != 0 || (status.st_mode & S_IWGRP) == 0) {
         return "";
     }
     // With an access ACL the group bits are its mask, which may let named
     // accounts write too: not the plain group this judges.
-    if (::lgetxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0) {
+    if (::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0) {
         return "";
     }
     return InGroup(status.st_gid) ? GroupName(status.st_gid) : "";

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "processes_judge.h"
 #include "programs.h"
 #include "rights.h"
 
@@ -121,43 +123,133 @@ TEST(JudgeRights, ALinkAtAnOrderFileIsNoMissingRight) {
     EXPECT_EQ(StatusesOf(JudgeRights(rights, Role::kTeacher, Language::kEnglish)), std::vector<Status>{Status::kFail});
 }
 
-TEST(JudgePrograms, ByFolderAndRole) {
+// data and the folder reached through a link an administrator made: the
+// rights are those of what the link leads to, and the link is named.
+TEST(JudgeRights, ThroughALinkAtDataOrTheFolder) {
+    RoomRights rights = Room(false, true, false, true);
+    rights.data.link = true;
+    rights.data.linkTarget = "/srv/open";
+    rights.folder.link = true;
+    rights.folder.linkTarget = "/srv/nivara-2027";
+    rights.folderNamed = "/srv/nivara";
+    std::vector<std::pair<Status, std::string>> found;
+    for (const Finding& finding : JudgeRights(rights, Role::kSeat, Language::kEnglish)) {
+        found.emplace_back(finding.status, finding.found);
+    }
+    const std::vector<std::pair<Status, std::string>> expected = {
+        {Status::kOk, "/srv/nivara is a symbolic link to /srv/nivara-2027: its rights are judged there"},
+        {Status::kOk, "data is a symbolic link to /srv/open: its rights are judged there"},
+        {Status::kFail, "this account (student01) may write data"},
+    };
+    EXPECT_EQ(found, expected);
+}
+
+TEST(JudgeRunningPrograms, ByFolderAndRole) {
     const std::string folder = "/srv/nivara";
     const ProgramProcess here{"NivaraSeat", 41, "student01", folder};
     const ProgramProcess elsewhere{"NivaraSeat", 42, "student01", std::string("/home/student01")};
     const ProgramProcess hidden{"NivaraSeat", 43, "student02", std::nullopt};
     const ProgramProcess desk{"NivaraDesk", 44, "teacher", folder};
+    const struct {
+        const char* name;
+        ProcessList running;
+        Role role;
+        std::vector<Status> statuses;
+    } cases[] = {
+        {"seat_here", {{here}}, Role::kSeat, {Status::kOk}},
+        {"seat_elsewhere", {{here, elsewhere}}, Role::kSeat, {Status::kOk, Status::kFail}},
+        {"seat_hidden", {{hidden}}, Role::kSeat, {Status::kWarn}},
+        {"no_seat", {}, Role::kSeat, {Status::kWarn}},
+        {"no_seat_on_the_teachers_machine", {{desk}}, Role::kTeacher, {Status::kOk}},
+        {"console_elsewhere",
+         {{{"NivaraDesk", 45, "teacher", std::string("/home/teacher")}}},
+         Role::kTeacher,
+         {Status::kFail}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatusesOf(JudgeRunningPrograms(folder, c.running, c.role, Language::kEnglish)), c.statuses)
+            << c.name;
+    }
+    const Findings elsewhereFound = JudgeRunningPrograms(folder, {{elsewhere}}, Role::kSeat, Language::kEnglish);
+    EXPECT_EQ(elsewhereFound.front().found,
+              "NivaraSeat (pid 42, account student01) runs in /home/student01, not in /srv/nivara");
+}
+
+// What cannot be seen is said so: never "no NivaraSeat runs" where other
+// accounts' processes are hidden, each reason a working folder is not
+// named told apart, and many seats of one other folder one finding.
+TEST(JudgeRunningPrograms, SaysWhatItCannotSee) {
+    const std::string folder = "/srv/nivara";
+    const auto seat = [](long pid, const std::string& account, std::optional<std::string> workDir,
+                         WorkDirUnseen unseen = WorkDirUnseen::kHidden) {
+        return ProgramProcess{"NivaraSeat", pid, account, std::move(workDir), unseen};
+    };
+    ProcessList hidepid;
+    hidepid.othersHiddenBy = "hidepid=invisible on /proc";
+    ProcessList unnamed;
+    unnamed.unnamed = 3;
+    ProcessList ended{{seat(51, "student01", std::nullopt, WorkDirUnseen::kEnded)}};
+    ProcessList tooLong{{seat(52, "student01", std::nullopt, WorkDirUnseen::kTooLong)}};
+    ProcessList stray{{seat(61, "student01", "/tmp/x"), seat(62, "student02", "/tmp/x"),
+                       seat(63, "student02", "/tmp/x"), seat(64, "student03", "/tmp/y")}};
+    const struct {
+        const char* name;
+        ProcessList running;
+        std::vector<std::pair<Status, std::string>> findings;
+    } cases[] = {
+        {"hidepid",
+         hidepid,
+         {{Status::kWarn,
+           "whether a NivaraSeat runs on this machine cannot be told: other accounts' processes are hidden from this "
+           "one (hidepid=invisible on /proc)"}}},
+        {"names_refused",
+         unnamed,
+         {{Status::kWarn,
+           "whether a NivaraSeat runs on this machine cannot be told: other accounts' processes are hidden from this "
+           "one (3 processes whose name is hidden)"}}},
+        {"ended_while_looked_at",
+         ended,
+         {{Status::kWarn, "NivaraSeat (pid 51, account student01) ended while the check looked at it"},
+          {Status::kWarn, "no NivaraSeat runs on this machine"}}},
+        {"folder_too_long",
+         tooLong,
+         {{Status::kWarn, "NivaraSeat (pid 52, account student01) runs in a folder too long for the system to name"}}},
+        {"many_in_one_other_folder",
+         stray,
+         {{Status::kFail,
+           "3 NivaraSeat processes (pids 61, 62, 63; accounts student01, student02) run in /tmp/x, not in "
+           "/srv/nivara"},
+          {Status::kFail, "NivaraSeat (pid 64, account student03) runs in /tmp/y, not in /srv/nivara"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<Status, std::string>> found;
+        for (const Finding& finding : JudgeRunningPrograms(folder, c.running, Role::kSeat, Language::kEnglish)) {
+            found.emplace_back(finding.status, finding.found);
+        }
+        EXPECT_EQ(found, c.findings) << c.name;
+    }
+}
+
+TEST(JudgePrograms, TheStartEntryByFolderAndRole) {
+    const std::string folder = "/srv/nivara";
     const StartEntry entry{"/etc/xdg/autostart/nivara-seat.desktop", folder};
     const StartEntry otherEntry{"/etc/xdg/autostart/nivara-seat.desktop", std::string("/mnt/room")};
     const StartEntry noPath{"/etc/xdg/autostart/nivara-seat.desktop", std::nullopt};
     const struct {
         const char* name;
-        std::vector<ProgramProcess> running;
         std::optional<StartEntry> entry;
         Role role;
         std::vector<Status> statuses;
     } cases[] = {
-        {"seat_here", {here}, entry, Role::kSeat, {Status::kOk, Status::kOk}},
-        {"seat_elsewhere", {here, elsewhere}, entry, Role::kSeat, {Status::kOk, Status::kFail, Status::kOk}},
-        {"seat_hidden", {hidden}, entry, Role::kSeat, {Status::kWarn, Status::kOk}},
-        {"no_seat", {}, entry, Role::kSeat, {Status::kWarn, Status::kOk}},
-        {"no_seat_on_the_teachers_machine", {desk}, std::nullopt, Role::kTeacher, {Status::kOk}},
-        {"console_elsewhere",
-         {{"NivaraDesk", 45, "teacher", std::string("/home/teacher")}},
-         std::nullopt,
-         Role::kTeacher,
-         {Status::kFail}},
-        {"entry_elsewhere", {here}, otherEntry, Role::kSeat, {Status::kOk, Status::kWarn}},
-        {"entry_without_path", {here}, noPath, Role::kSeat, {Status::kOk, Status::kWarn}},
-        {"no_entry_on_a_seat", {here}, std::nullopt, Role::kSeat, {Status::kOk, Status::kWarn}},
+        {"entry_here", entry, Role::kSeat, {Status::kOk}},
+        {"no_entry_on_the_teachers_machine", std::nullopt, Role::kTeacher, {}},
+        {"entry_elsewhere", otherEntry, Role::kSeat, {Status::kWarn}},
+        {"entry_without_path", noPath, Role::kSeat, {Status::kWarn}},
+        {"no_entry_on_a_seat", std::nullopt, Role::kSeat, {Status::kWarn}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StatusesOf(JudgePrograms(folder, c.running, c.entry, c.role, Language::kEnglish)), c.statuses)
-            << c.name;
+        EXPECT_EQ(StatusesOf(JudgePrograms(folder, c.entry, c.role, Language::kEnglish)), c.statuses) << c.name;
     }
-    const Findings elsewhereFound = JudgePrograms(folder, {elsewhere}, entry, Role::kSeat, Language::kEnglish);
-    EXPECT_EQ(elsewhereFound.front().found,
-              "NivaraSeat (pid 42, account student01) runs in /home/student01, not in /srv/nivara");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct MountCase {
     Role role;
     LockReach locks;
     std::vector<Status> expected;  // one per finding, in the table's order
+    bool dataPresent = true;       // whether data stands in the folder
 };
 
 class MountRulesTest : public ::testing::TestWithParam<MountCase> {};
@@ -47,7 +48,8 @@ TEST_P(MountRulesTest, GivesTheFindingsOfTheTable) {
     const MountCase& c = GetParam();
     const auto parsed = ParseMountInfoLine(c.line);
     ASSERT_TRUE(parsed.has_value()) << c.line;
-    const Findings findings = JudgeMount("/srv/nivara", parsed->facts, c.role, c.locks, Language::kEnglish);
+    const Findings findings =
+        JudgeMount("/srv/nivara", parsed->facts, c.role, c.locks, c.dataPresent, Language::kEnglish);
     std::vector<Status> statuses;
     for (const Finding& finding : findings) {
         statuses.push_back(finding.status);
@@ -104,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                   kSeat,
                   LockReach::kThisMachineOnly,
                   {kFail}},
+        // sshfs keeps no locks with its server: told from the mount itself,
+        // also where no order file was there to try a lock on.
+        MountCase{"sshfs_without_a_lock_test",
+                  "416 29 0:56 / /srv/nivara rw,nosuid,nodev,relatime shared:235 - fuse.sshfs "
+                  "teacher@fileserver:/srv/nivara rw,user_id=1000,group_id=1000",
+                  kSeat,
+                  LockReach::kUnknown,
+                  {kFail}},
         MountCase{"fuse_with_locks",
                   "417 29 0:57 / /srv/nivara rw,nosuid,nodev,relatime shared:236 - fuse.rclone nivara: "
                   "rw,user_id=0,group_id=0,allow_other",
@@ -127,7 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "31 29 0:27 / /srv/nivara rw,nosuid,nodev shared:5 - tmpfs tmpfs rw,size=8126584k,inode64",
                   kSeat,
                   LockReach::kServer,
-                  {kWarn}}),
+                  {kWarn}},
+        // A seat's folder on the local disk with no data: the share's mount
+        // never came (nofail), the seats poll an empty folder.
+        MountCase{"ext4_seat_share_not_mounted",
+                  "29 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw",
+                  kSeat,
+                  LockReach::kUnknown,
+                  {kFail},
+                  false},
+        MountCase{"tmpfs_teacher_without_data",
+                  "31 29 0:27 / /srv/nivara rw,nosuid,nodev shared:5 - tmpfs tmpfs rw,size=8126584k,inode64",
+                  kTeacher,
+                  LockReach::kUnknown,
+                  {kOk},
+                  false},
+        MountCase{"nfs_seat_without_data", Nfs4("lookupcache=pos,"), kSeat, LockReach::kUnknown, {kOk}, false}),
     [](const ::testing::TestParamInfo<MountCase>& info) { return std::string(info.param.name); });
 
 // The admin guide's fstab lines (section 2), as Linux prints them once
@@ -172,8 +197,8 @@ TEST(MountRules, TheGuidesMountLines) {
     for (const auto& c : cases) {
         const auto parsed = ParseMountInfoLine(c.line);
         ASSERT_TRUE(parsed.has_value()) << c.name;
-        const Findings findings =
-            JudgeMount("/srv/nivara", parsed->facts, c.role, LockReach::kServer, Language::kEnglish);
+        const Findings findings = JudgeMount("/srv/nivara", parsed->facts, c.role, LockReach::kServer,
+                                             /*dataPresent=*/true, Language::kEnglish);
         ASSERT_EQ(findings.size(), 1u) << c.name;
         EXPECT_EQ(findings.front().status, Status::kOk) << c.name << ": " << findings.front().found;
     }
@@ -192,6 +217,31 @@ TEST(ParseMountInfoLine, ReadsTheFieldsAroundTheOptionalOnes) {
     EXPECT_EQ(OptionValue(parsed->facts, "vers"), std::optional<std::string>("4.1"));
     EXPECT_EQ(OptionValue(parsed->facts, "noatime"), std::optional<std::string>(""));
     EXPECT_FALSE(OptionValue(parsed->facts, "nolock").has_value());
+}
+
+// Fields are single-space separated and may be empty, as the kernel prints
+// them: none is dropped, and the line is not mistaken for another.
+TEST(ParseMountInfoLine, KeepsEmptyFields) {
+    const struct {
+        const char* line;
+        const char* fsType;
+        const char* source;
+        const char* lastOption;
+    } cases[] = {
+        {"95 29 0:60 / /srv/nivara rw,relatime shared:50 - tmpfs  rw,size=1024k", "tmpfs", "", "size=1024k"},
+        {"96 29 0:61 / /srv/nivara rw,relatime - fuse.sshfs teacher@fileserver:/x ", "fuse.sshfs",
+         "teacher@fileserver:/x", "relatime"},
+        {"97 29 0:62 / /srv/nivara rw - 9p  ", "9p", "", "rw"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseMountInfoLine(c.line);
+        ASSERT_TRUE(parsed.has_value()) << c.line;
+        EXPECT_EQ(parsed->facts.mountPoint, "/srv/nivara") << c.line;
+        EXPECT_EQ(parsed->facts.fsType, c.fsType) << c.line;
+        EXPECT_EQ(parsed->facts.source, c.source) << c.line;
+        ASSERT_FALSE(parsed->facts.options.empty()) << c.line;
+        EXPECT_EQ(parsed->facts.options.back(), c.lastOption) << c.line;
+    }
 }
 
 TEST(ParseMountInfoLine, RefusesWhatIsNoMountLine) {

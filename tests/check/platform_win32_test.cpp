@@ -112,31 +112,33 @@ TEST(OthersMayWriteWin32, CountsWriteGrantedToAnyoneButOwnerAdministratorsAndSys
     }
 }
 
-TEST(ReadKeepsTimesWin32, ReadsOnlyFilesReadSinceTheirLastWrite) {
+// One look at each name: what stands there, its count of names (a hard
+// link at an order name is told by it, as nNumberOfLinks gives it) and the
+// rights of this account.
+TEST(LookAtWin32, TellsKindNamesAndRights) {
     TempWorkDir dir;
-    dir.WriteOrders(0, 0, "off\r\n");
-    const std::string path = dir / "data/order0.ini";
-    const std::wstring name = ex::WideFromUtf8(path);
-    const HANDLE file = ::CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
-    const ULONGLONG ticks = (ULONGLONG{now.dwHighDateTime} << 32) | now.dwLowDateTime;
-    const auto at = [](ULONGLONG t) { return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)}; };
-    const ULONGLONG minute = 60ULL * 10000000ULL;
-    // Accessed before the last write: a read would move it.
-    FILETIME accessed = at(ticks - 2 * minute);
-    FILETIME written = at(ticks - minute);
-    ASSERT_TRUE(::SetFileTime(file, nullptr, &accessed, &written));
-    EXPECT_FALSE(ReadKeepsTimes(path, true));
-    // Accessed two hours ago, after the write: NTFS would move it.
-    accessed = at(ticks - 120 * minute);
-    written = at(ticks - 180 * minute);
-    ASSERT_TRUE(::SetFileTime(file, nullptr, &accessed, &written));
-    EXPECT_FALSE(ReadKeepsTimes(path, true));
-    ::CloseHandle(file);
-    EXPECT_FALSE(ReadKeepsTimes(dir / "data/order1.ini", true));
+    dir.WriteOrders(0, 1, "off\r\n");
+    TempWorkDir::WriteBytes(dir / "precious", "a teacher's file\r\n");
+    ASSERT_TRUE(::CreateHardLinkW(ex::WideFromUtf8(dir / "data/order2.ini").c_str(),
+                                  ex::WideFromUtf8(dir / "precious").c_str(), nullptr));
+    const struct {
+        std::string path;
+        FileKind kind;
+        unsigned long names;
+        bool mayRead;
+    } cases[] = {
+        {dir / "data/order0.ini", FileKind::kRegular, 1, true},  {dir / "data/order2.ini", FileKind::kRegular, 2, true},
+        {dir / "precious", FileKind::kRegular, 2, true},         {dir / "data", FileKind::kFolder, 1, true},
+        {dir / "data/order3.ini", FileKind::kMissing, 1, false},
+    };
+    for (const auto& c : cases) {
+        const PathFacts facts = LookAt(c.path);
+        EXPECT_EQ(facts.kind, c.kind) << c.path;
+        EXPECT_EQ(facts.names, c.names) << c.path;
+        EXPECT_EQ(facts.mayRead, c.mayRead) << c.path;
+        EXPECT_EQ(facts.mayWrite, c.kind != FileKind::kMissing) << c.path;
+    }
+    EXPECT_TRUE(LookAt(dir / "data").mayEnter);
 }
 
 TEST(MountHoldingWin32, NamesTheVolumeOfTheFolder) {

@@ -37,12 +37,13 @@ TEST(ReadRoom, ReadsRegularFilesAndNamesEveryOtherKindWithoutOpeningIt) {
     std::filesystem::create_directory(data + "/order6.ini");
     TempWorkDir::WriteBytes(data + "/order7.ini", "on\r\nsecond line\r\n");
 
-    const auto files = ReadRoom(dir.path(), SystemRoomReader(false));
+    const auto files = ReadRoom(dir.path(), dir.path(), SystemRoomReader(std::nullopt)).files;
     ASSERT_EQ(files.size(), 21u);
-    EXPECT_EQ(files[3].kind, FileKind::kMissing);
-    EXPECT_EQ(files[4].kind, FileKind::kLink);
-    EXPECT_EQ(files[5].kind, FileKind::kFifo);
-    EXPECT_EQ(files[6].kind, FileKind::kFolder);
+    EXPECT_EQ(files[3].facts.kind, FileKind::kMissing);
+    EXPECT_EQ(files[4].facts.kind, FileKind::kLink);
+    EXPECT_EQ(files[4].facts.linkTarget, data + "/order0.ini");
+    EXPECT_EQ(files[5].facts.kind, FileKind::kFifo);
+    EXPECT_EQ(files[6].facts.kind, FileKind::kFolder);
     for (int n : {3, 4, 5, 6}) {
         EXPECT_FALSE(files[static_cast<std::size_t>(n)].line.has_value()) << n;
     }
@@ -59,16 +60,48 @@ TEST(ReadRoom, LeavesTheAccessTimesOfTheFilesItReads) {
         ASSERT_EQ(::utimensat(AT_FDCWD, exchange::OrderPathFor(dir.path(), n).c_str(), old, 0), 0);
     }
     const std::string probe = exchange::OrderPathFor(dir.path(), 0);
-    const auto files = ReadRoom(dir.path(), SystemRoomReader(false));
+    const auto files = ReadRoom(dir.path(), dir.path(), SystemRoomReader(std::nullopt)).files;
     for (int n = 0; n <= 20; ++n) {
         const auto& file = files[static_cast<std::size_t>(n)];
         EXPECT_EQ(AccessTimeOf(exchange::OrderPathFor(dir.path(), n)).tv_sec, old[0].tv_sec) << n;
-        // The owner (this test) may keep the times, so every file is read.
+        // The owner (this test) may keep the times (O_NOATIME).
         EXPECT_EQ(file.line, std::optional<std::string>("off")) << n;
     }
     // A seat's own read moves it: the test would see a reading that does.
     exchange::ReadOrderLine(probe);
     EXPECT_NE(AccessTimeOf(probe).tv_sec, old[0].tv_sec) << "this file system keeps no access times";
+}
+
+// Hard links at order names, between two of them or to a file elsewhere,
+// are told by their count of names; data reached through a link is looked
+// at through it, the link named with its target.
+TEST(ReadRoom, CountsTheNamesOfEachFileAndLooksThroughALinkAtData) {
+    TempWorkDir dir;
+    dir.WriteOrders(0, 20, "off\r\n");
+    const std::string data = dir / "data";
+    std::filesystem::remove(data + "/order3.ini");
+    std::filesystem::create_hard_link(data + "/order2.ini", data + "/order3.ini");
+    TempWorkDir::WriteBytes(dir / "precious", "a teacher's file\n");
+    std::filesystem::remove(data + "/order9.ini");
+    std::filesystem::create_hard_link(dir / "precious", data + "/order9.ini");
+    std::filesystem::rename(data, dir / "real-data");
+    std::filesystem::create_directory_symlink(dir / "real-data", data);
+
+    std::filesystem::create_directory_symlink(dir.path(), dir / "room");
+    const RoomSnapshot room = ReadRoom(dir / "room", dir.path(), SystemRoomReader(std::nullopt));
+    EXPECT_EQ(room.folder.kind, FileKind::kLink);
+    EXPECT_EQ(room.folder.linkTarget, dir.path());
+    EXPECT_EQ(room.data.kind, FileKind::kLink);
+    EXPECT_EQ(room.data.throughKind, FileKind::kFolder);
+    EXPECT_EQ(room.data.linkTarget, dir / "real-data");
+    EXPECT_TRUE(room.data.mayWrite);  // this test owns the folder the link leads to
+    for (const OrderFileState& file : room.files) {
+        const bool linked = file.number == 2 || file.number == 3 || file.number == 9;
+        EXPECT_EQ(file.facts.names, linked ? 2u : 1u) << file.number;
+        EXPECT_EQ(file.line, std::optional<std::string>(file.number == 9 ? "a teacher's file" : "off")) << file.number;
+    }
+    EXPECT_TRUE(room.files[0].lockedFirst);
+    EXPECT_EQ(room.lockReach, LockReach::kUnknown);  // no mount was named
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nivara::check {
@@ -24,11 +26,26 @@ std::vector<OrderFileState> Room(const std::vector<Entry>& entries) {
     for (std::size_t n = 0; n < entries.size(); ++n) {
         OrderFileState file;
         file.number = static_cast<int>(n);
-        file.kind = entries[n].kind;
+        file.facts.kind = file.facts.throughKind = entries[n].kind;
+        file.facts.mayRead = true;
         file.line = entries[n].line;
         files.push_back(file);
     }
     return files;
+}
+
+// The room of `files` in a data folder this account may enter and list.
+RoomSnapshot Snapshot(std::vector<OrderFileState> files) {
+    RoomSnapshot room;
+    room.folder.kind = room.folder.throughKind = FileKind::kFolder;
+    room.data = room.folder;
+    room.data.mayEnter = room.data.mayRead = true;
+    room.files = std::move(files);
+    return room;
+}
+
+Findings Judge(const std::vector<OrderFileState>& files) {
+    return JudgeRoom(Snapshot(files), "student01", Language::kEnglish);
 }
 
 // Files FIRST ... LAST hold `entry`, on top of `entries`.
@@ -55,7 +72,7 @@ TEST_P(RoomTest, SaysWhatTheFilesHold) {
     const auto files = Room(c.entries);
     EXPECT_EQ(SummarizeWords(files, Language::kEnglish), c.words);
     std::vector<Status> statuses;
-    for (const Finding& finding : JudgeRoom(files, Language::kEnglish)) {
+    for (const Finding& finding : Judge(files)) {
         statuses.push_back(finding.status);
     }
     EXPECT_EQ(statuses, c.statuses);
@@ -112,9 +129,92 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoomTest, NamesTheFileThatIsNoFile) {
     const auto files = Room(With(kAllOff, 7, 7, {FileKind::kLink, std::nullopt}));
-    const Findings findings = JudgeRoom(files, Language::kEnglish);
+    const Findings findings = Judge(files);
     ASSERT_FALSE(findings.empty());
     EXPECT_EQ(findings.front().found, "data/order7.ini is a symbolic link");
+}
+
+// What stands in the way of a seat's read, each told once with its cause:
+// the file's numbers and the error's code and words, data's missing right
+// without advice for the files in it, a link with its target, a hard link.
+TEST(RoomTest, TellsWhatKeepsASeatFromReading) {
+    const auto offRoom = [] {
+        std::vector<OrderFileState> files = Room(kAllOff);
+        return Snapshot(files);
+    };
+    const struct {
+        const char* name;
+        std::function<void(RoomSnapshot&)> breakIt;
+        std::vector<std::pair<Status, std::string>> findings;
+    } cases[] = {
+        {"one_file_seats_cannot_read",
+         [](RoomSnapshot& room) {
+             room.files[7].line.reset();
+             room.files[7].errorCode = 5;
+         },
+         {{Status::kFail, "data/order7.ini cannot be read by this account (student01): error 5, access denied"},
+          {Status::kWarn, "off in 0\u20136, unreadable in 7, off in 8\u201320"}}},
+        {"two_errors_each_told_with_its_files",
+         [](RoomSnapshot& room) {
+             for (int n : {3, 9, 12}) {
+                 room.files[static_cast<std::size_t>(n)].line.reset();
+                 room.files[static_cast<std::size_t>(n)].errorCode = n == 12 ? 5 : 234;
+             }
+         },
+         {{Status::kFail,
+           "data/order3.ini, data/order9.ini cannot be read by this account (student01): error 234, no line end "
+           "within 4096 bytes"},
+          {Status::kFail, "data/order12.ini cannot be read by this account (student01): error 5, access denied"},
+          {Status::kWarn,
+           "off in 0\u20132, unreadable in 3, off in 4\u20138, unreadable in 9, off in 10\u201311, unreadable in 12, "
+           "off in 13\u201320"}}},
+        {"a_writer_at_work_is_no_fault",
+         [](RoomSnapshot& room) {
+             room.files[4].line.reset();
+             room.files[4].errorCode = 32;
+         },
+         {{Status::kWarn, "off in 0\u20133, being written in 4, off in 5\u201320"}}},
+        {"data_cannot_be_entered",
+         [](RoomSnapshot& room) {
+             room.data.mayEnter = room.data.mayRead = false;
+             for (OrderFileState& file : room.files) {
+                 file.facts.kind = FileKind::kUnknown;
+                 file.line.reset();
+                 file.errorCode = 5;
+             }
+         },
+         {{Status::kFail, "this account (student01) may not enter (x) or list (r) data"}}},
+        {"data_cannot_be_listed",
+         [](RoomSnapshot& room) { room.data.mayRead = false; },
+         {{Status::kFail, "this account (student01) may not list (r) data"}, {Status::kOk, "all 21 off"}}},
+        {"data_cannot_be_looked_at",
+         [](RoomSnapshot& room) {
+             room.data.kind = room.data.throughKind = FileKind::kUnknown;
+             room.data.lookError = 5;
+         },
+         {{Status::kFail, "data cannot be looked at by this account (student01): error 5, access denied"}}},
+        {"a_link_with_its_target",
+         [](RoomSnapshot& room) {
+             room.files[7].facts.kind = FileKind::kLink;
+             room.files[7].facts.linkTarget = "/home/teacher/precious";
+             room.files[7].line.reset();
+         },
+         {{Status::kFail, "data/order7.ini is a symbolic link to /home/teacher/precious"},
+          {Status::kWarn, "off in 0\u20136, not a file in 7, off in 8\u201320"}}},
+        {"a_hard_link",
+         [](RoomSnapshot& room) { room.files[3].facts.names = 2; },
+         {{Status::kFail, "data/order3.ini is a hard link (one of 2 names of the same file)"},
+          {Status::kOk, "all 21 off"}}},
+    };
+    for (const auto& c : cases) {
+        RoomSnapshot room = offRoom();
+        c.breakIt(room);
+        std::vector<std::pair<Status, std::string>> found;
+        for (const Finding& finding : JudgeRoom(room, "student01", Language::kEnglish)) {
+            found.emplace_back(finding.status, finding.found);
+        }
+        EXPECT_EQ(found, c.findings) << c.name;
+    }
 }
 
 TEST(RoomTest, SpeaksJapanese) { EXPECT_EQ(SummarizeWords(Room(kAllOff), Language::kJapanese), "21 個すべて off"); }

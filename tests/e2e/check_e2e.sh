@@ -2,12 +2,16 @@
 # NivaraCheck against real folders, run as an unprivileged seat's account
 # (nivara-e2e) on a room that root, the teacher here, owns: a healthy room on
 # a share with a real NivaraSeat polling it, data writable by the seat's
-# account, a link at an order file, a stopped broadcast, a seat started in
-# another folder and one whose folder the account may not see, a share
-# without locks, one whose lock manager does not answer, a 2 ms share and
-# one that stops answering. After every run, root's too, nothing in the share has changed:
-# names, kinds, sizes, modes, owners, and the modification, access and change
-# times, to the nanosecond.
+# account, an order file and a data folder the seats cannot read, data a
+# link to another folder, a symbolic and a hard link at an order file, a
+# stopped broadcast, a room just written, seats started in another folder
+# and one whose folder the account may not see, other accounts' processes
+# hidden (hidepid), a share without locks, one whose lock manager does not
+# answer, a share that is not mounted, a 2 ms share, one that stops
+# answering and a folder made and removed while the check runs. After every
+# run, root's too, nothing in the share has changed: names, kinds, sizes,
+# modes, owners, link counts, contents, and the modification and change
+# times, to the nanosecond; and no lock is left.
 # Usage: check_e2e.sh NIVARA_CHECK NIVARA_SEAT SLOW_SHARE
 source "$(dirname "$0")/lib.sh"
 CHECK_BUILT=$1
@@ -74,7 +78,34 @@ works_in() {
     [[ $(readlink "/proc/$1/cwd") == "$2" ]]
 }
 
-# run_check WHO EXPECTED FOLDER ARGS...: NivaraCheck as WHO (seat or root)
+# The seat's account with /proc mounted hidepid=invisible in a mount
+# namespace of its own: other accounts' processes are hidden from it.
+as_hidden=(unshare --mount --propagation private -- bash -c 'mount -t proc -o hidepid=invisible proc /proc && exec "$@"'
+    _ "${as_seat[@]}")
+
+# no_lock_left DIR: no lock of the kernel's table on an order file of DIR
+# (a seat's poll takes one for a moment: looked at a few times).
+no_lock_left() {
+    local path id left dev
+    for _ in 1 2 3 4 5; do
+        left=
+        for path in "$1"/data/order{0..20}.ini; do
+            [[ -f $path && ! -L $path ]] || continue
+            # /proc/locks names a file MAJOR:MINOR:INODE, the numbers in hex but the inode.
+            dev=$(stat -c %d "$path")
+            id=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) \
+                "$(stat -c %i "$path")")
+            if grep -q " $id " /proc/locks; then
+                left=$path
+            fi
+        done
+        [[ -z $left ]] && return 0
+        sleep 0.2
+    done
+    fail "a lock was left on $left"
+}
+
+# run_check WHO EXPECTED FOLDER ARGS...: NivaraCheck as WHO (seat, hidden or root)
 # in FOLDER, bounded by 10 s; its status must be EXPECTED and the
 # room (the backing folder of a share) must be as it was. Output in $out.
 # EXPECTED "ready" is a room with nothing wrong: 0, or 1 when the only WARN
@@ -95,6 +126,7 @@ run_check() {
         [[ $status -eq $expected ]] || fail "NivaraCheck $* ended with $status, not $expected"
     fi
     [[ $before == "$after" ]] || fail "the run changed the share: $(diff <(echo "$before") <(echo "$after"))"
+    no_lock_left "$work/room"
 }
 
 says() {
@@ -147,21 +179,29 @@ note "root as a seat: says it cannot judge a student's rights"
 run_check root 1 "$share" --seat
 says "^WARN Run as root, who may write everything"
 
-note "a seat started in another folder"
+note "seats started in another folder: one finding with their count"
 start_seat "$work/other"
 stray_pid=$seat_pid
+start_seat "$work/other"
+stray2_pid=$seat_pid
 (cd "$share" && exec "${as_root[@]}" DISPLAY="$DISPLAY" "$seat") >>"$work/seat.log" 2>&1 &
 root_seat=$!
 X11_PIDS+=("$root_seat")
 wait_until 10 works_in "$root_seat" "$share" || fail "root's seat did not start"
 run_check seat 2 "$share" --seat
 says "^OK   NivaraSeat \(pid $home_seat, account $SEAT_USER\) runs in $share\.$"
-says "^FAIL NivaraSeat \(pid $stray_pid, account $SEAT_USER\) runs in $work/other, not in $share\."
+says "^FAIL 2 NivaraSeat processes \(pids ($stray_pid, $stray2_pid|$stray2_pid, $stray_pid); account $SEAT_USER\) run in $work/other, not in $share\."
 says "^WARN NivaraSeat \(pid $root_seat, account root\) runs; the system hides its working folder from this account\."
-# From here on no seat runs: each run alone must leave the share as it was
-# (a seat's poll that follows a planted link moves the link's access time).
-kill "$stray_pid" "$home_seat" "$root_seat"
-wait "$stray_pid" "$home_seat" "$root_seat" 2>/dev/null || true
+kill "$stray_pid" "$stray2_pid" "$home_seat"
+wait "$stray_pid" "$stray2_pid" "$home_seat" 2>/dev/null || true
+
+note "other accounts' processes hidden (hidepid): whether a seat runs cannot be told"
+run_check hidden 1 "$share" --seat
+says "^WARN Whether a NivaraSeat runs on this machine cannot be told: other accounts' processes are hidden from this one \(hidepid=[a-z0-9]+ on /proc\)\."
+grep -q "No NivaraSeat runs" "$out" && fail "hidden processes were reported as no seat"
+# From here on no seat runs: each run alone must leave the share as it was.
+kill "$root_seat"
+wait "$root_seat" 2>/dev/null || true
 
 note "data writable by the seat's account"
 chmod o+w "$work/room/data"
@@ -169,13 +209,45 @@ run_check seat 2 "$share" --seat
 says "^FAIL This account \($SEAT_USER\) may write data\."
 chmod o-w "$work/room/data"
 
+note "an order file the seats cannot read: a FAIL with its number and error"
+chmod 600 "$work/room/data/order7.ini"
+run_check seat 2 "$share" --seat
+says "^FAIL data/order7.ini cannot be read by this account \($SEAT_USER\): error 5, access denied\. A seat that draws it fails its poll"
+chmod 644 "$work/room/data/order7.ini"
+
+note "data the seats cannot enter: one FAIL naming data, no advice for the files"
+chmod 700 "$work/room/data"
+run_check seat 2 "$share" --seat
+says "^FAIL This account \($SEAT_USER\) may not enter \(x\) or list \(r\) data\."
+grep -q "data/order" "$out" && fail "a finding for the files in a data folder that cannot be entered"
+chmod 755 "$work/room/data"
+
+note "data a link an administrator made: judged through it, named with its target"
+mkdir -m 777 "$work/open"
+mkdir -m 755 "$work/linked"
+ln -s "$work/open" "$work/linked/data"
+write_orders "$work/linked" off
+run_check seat 2 "$work/linked" --seat
+says "^OK   Data is a symbolic link to $work/open: its rights are judged there\.$"
+says "^FAIL This account \($SEAT_USER\) may write data\."
+run_check root 1 "$work/linked" --teacher
+says "^OK   This account \(root\) may create and write the order files\."
+
 note "a link planted at an order file"
 rm "$work/room/data/order7.ini"
 ln -s /etc/hostname "$work/room/data/order7.ini"
 run_check seat 2 "$share" --seat
-says "^FAIL data/order7.ini is a symbolic link\."
+says "^FAIL data/order7.ini is a symbolic link to /etc/hostname\."
 says "^WARN Off in 0–6, not a file in 7, off in 8–20\."
 rm "$work/room/data/order7.ini"
+
+note "a hard link at an order file: a FAIL naming it"
+printf 'a teacher'"'"'s file\n' >"$work/precious"
+rm "$work/room/data/order3.ini"
+ln "$work/precious" "$work/room/data/order3.ini"
+run_check seat 2 "$share" --seat
+says "^FAIL data/order3.ini is a hard link \(one of 2 names of the same file\)\."
+rm "$work/room/data/order3.ini"
 
 note "a broadcast that stopped at file 7"
 check_room_holds "$work/room" off
@@ -185,10 +257,14 @@ cat "$work/room/data"/*.ini >/dev/null
 run_check seat 1 "$share" --seat
 says "^WARN On in 0–6, off from 7: the last click stopped at file 7; click again\."
 
-note "files not yet read since the console wrote them are left unread"
+note "a room just written is read as a seat reads it, whoever runs the check"
 write_orders "$work/room" off
-run_check seat 1 "$share" --seat
-says "^WARN All 21 not read\."
+# Read last two days ago: any read moves the access time (the local folder's
+# relatime rule), a seat's as well.
+touch -a -d '2 days ago' "$work/room/data"/order*.ini
+run_check seat 1 "$work/room" --seat
+says "^OK   All 21 off\.$"
+says "^(OK  |WARN) 20 polls: median"
 check_room_holds "$work/room" off
 
 note "a FUSE share whose locks stay on this machine"
@@ -205,6 +281,12 @@ note "a local folder, as a seat: no teacher reaches it"
 run_check seat 1 "$work/room" --seat
 says "^WARN .*: a local file system\."
 
+note "a seat's folder on the local disk without data: the share is not mounted"
+mkdir -p "$work/unmounted"
+run_check seat 2 "$work/unmounted" --seat
+says "^FAIL .*: the share is not mounted here \(no data in a folder on the local disk\)\."
+says "x-systemd\.automount"
+
 note "a 2 ms share: the speed is a WARN"
 serve 2000 "$work/slow"
 slow_pid=${servers[-1]}
@@ -216,6 +298,21 @@ kill -USR1 "$slow_pid"
 run_check seat 2 "$work/slow" --seat
 says "^FAIL The share stopped answering"
 kill -USR2 "$slow_pid"
+
+note "a folder made and removed while the check runs: always a report, a verdict and a status 0-2"
+flap=$work/flap
+(for _ in $(seq 3000); do mkdir -p "$flap/data" && rmdir "$flap/data" "$flap" 2>/dev/null; done) &
+flapper=$!
+runs=0
+while kill -0 "$flapper" 2>/dev/null && ((runs < 300)); do
+    status=0
+    "${as_seat[@]}" "$check" --seat "$flap" >"$out" 2>&1 || status=$?
+    ((status <= 2)) || fail "NivaraCheck ended with $status on a folder made and removed: $(cat "$out")"
+    grep -qE "^(READY|NOT READY)" "$out" || fail "no verdict: $(cat "$out")"
+    runs=$((runs + 1))
+done
+wait "$flapper" 2>/dev/null || true
+note "$runs runs"
 
 note "bad arguments: the usage line and 64"
 run_check seat 64 "$share" --seat --teacher

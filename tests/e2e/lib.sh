@@ -56,13 +56,18 @@ check_room_holds() {
     ls "$dir" "$dir/data" >/dev/null
 }
 
-# check_room_snapshot DIR: every name of the room DIR, each looked at without
-# being opened or listed (either would move an access time): a NivaraCheck
-# run must leave it as it was.
+# check_room_snapshot DIR: every name of the room DIR and the contents of its
+# files: a NivaraCheck run must leave it as it was (names, kinds, sizes,
+# modes, owners, link counts, contents, modification and change times). The
+# access times are not kept: the check reads the files as a seat reads them.
 check_room_snapshot() {
     local path
     for path in "$1" "$1/data" "$1"/data/order{0..20}.ini; do
-        stat -c '%n %F %s %a %u %y %x %z' "$path" 2>&1 || true
+        stat -c '%n %F %s %a %u %h %y %z' "$path" 2>&1 || true
+        # Read without moving its access time where the system grants it.
+        if [[ -f $path && ! -L $path && -r $path ]]; then
+            { dd if="$path" iflag=noatime status=none 2>/dev/null || cat "$path"; } | sha256sum
+        fi
     done
 }
 

@@ -4,7 +4,7 @@
 # the same as a JSON document that parses), the same in Japanese, redirected
 # and on a terminal, a stopped broadcast (1), order files the teacher cannot
 # write (2), data that others may write (2), a folder at an order file's name
-# (2), a room with a Japanese name (0), a missing folder (2), a running
+# (2), a hard link at one (2), a room with a Japanese name (0), a missing folder (2), a running
 # NivaraSeat.exe, whose working folder Windows does not show, and bad
 # arguments (64). After every run nothing in the room has changed.
 # Wine shows a Unix symbolic link as the file it leads to and makes no links
@@ -129,6 +129,15 @@ mkdir "$room/data/order5.ini"
 run_check 2 --teacher "$room_win"
 says "^FAIL .*order5\.ini is a folder\."
 rmdir "$room/data/order5.ini"
+check_room_holds "$room" off
+
+note "a hard link at an order file's name, told by its count of names"
+printf 'a teacher'"'"'s file\r\n' >"$E2E_TMP/precious"
+rm "$room/data/order3.ini"
+ln "$E2E_TMP/precious" "$room/data/order3.ini"
+run_check 2 --teacher "$room_win"
+says "^FAIL data/order3\.ini is a hard link \(one of 2 names of the same file\)\."
+rm "$room/data/order3.ini"
 check_room_holds "$room" off
 
 note "a room whose name is Japanese, given on the command line"
