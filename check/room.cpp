@@ -1,7 +1,6 @@
 #include "room.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "file_error.h"
 #include "file_layer.h"
@@ -33,19 +32,9 @@ std::string LabelOf(const OrderFileState& file, Language language) {
     if (line == ex::kLockWord || line == ex::kReleaseWord || line == ex::kShutdownWord || line == ex::kWindowWord) {
         return line;
     }
-    // Anything else: quoted, cut short, bytes outside printable ASCII as \xNN.
-    std::string shown = "\"";
-    for (std::size_t i = 0; i < line.size() && i < 24; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(line[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            shown += static_cast<char>(byte);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown + (line.size() > 24 ? "...\"" : "\"");
+    // Anything else: quoted and cut short. The report shows every byte that
+    // is not printable text as \xNN, so nothing is escaped here.
+    return "\"" + line.substr(0, 24) + (line.size() > 24 ? "...\"" : "\"");
 }
 
 std::string Range(int first, int last) {

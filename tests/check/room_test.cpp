@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                  With(With(kAllOff, 5, 5, Word("On")), 6, 6,
                       Word("\xEF\xBB\xBF"
                            "off\x01")),
-                 "off in 0\u20134, \"On\" in 5, \"\\xEF\\xBB\\xBFoff\\x01\" in 6, off in 7\u201320",
+                 "off in 0\u20134, \"On\" in 5, \"\xEF\xBB\xBF"
+                 "off\x01\" in 6, off in 7\u201320",
                  {Status::kWarn}},
         RoomCase{"long_line",
                  std::vector<Entry>(21, Word(std::string(100, 'x'))),
