@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop shell's own full-screen views: GNOME Shell's Activities
-// overview, KDE Plasma's Overview, Present Windows and Desktop Grid. The
-// shell draws them above every window, the lock included, with live
+// overview, KDE Plasma's Overview, Present Windows, Desktop Grid and tile
+// editor (kwin_effects.h has them all). The shell draws them above every window, the lock included, with live
 // pictures of the windows under the lock; so while the lock shows, the seat
 // asks the shell over the session bus to keep them closed, and gives every
 // view back the moment the lock is gone. The lock itself stays visual only:
