@@ -1,16 +1,17 @@
 #pragma once
 
 // The desktop shell's own full-screen views: GNOME Shell's Activities
-// overview, KDE Plasma's Overview, Present Windows and Desktop Grid. The
-// shell draws them above every window, the lock included, with live
+// overview, KDE Plasma's Overview, Present Windows, Desktop Grid and tile
+// editor (kwin_effects.h has them all). The shell draws them above every window, the lock included, with live
 // pictures of the windows under the lock; so while the lock shows, the seat
 // asks the shell over the session bus to keep them closed, and gives every
 // view back the moment the lock is gone. The lock itself stays visual only:
 // no key is grabbed or swallowed.
 //
 // One implementation per shell (shell_views_gnome.cpp, shell_views_kde.cpp),
-// picked by the name the shell owns on the session bus; elsewhere there is
-// none, and nothing changes or waits.
+// picked by the name the shell owns on the session bus, and followed as the
+// shell comes, goes or is replaced (shell_views.cpp); where no shell runs
+// nothing changes or waits.
 
 #include <QObject>
 
@@ -22,8 +23,9 @@ class ShellViews : public QObject {
     Q_OBJECT
 
 public:
-    // The views of the shell that runs this session, or nullptr when no
-    // shell that offers a way runs (or there is no session bus).
+    // The views of whichever shell runs this session, now or later, or
+    // nullptr when there is no session bus. Returns at once: the shell's
+    // name is looked up and followed on the bus from then on.
     static std::unique_ptr<ShellViews> ForSession();
 
     ~ShellViews() override = default;
