@@ -92,9 +92,12 @@ Finding JudgeLock(const RoomSnapshot& room, const std::string& folder, Language 
                     "生徒機の読み取りはすべて失敗し（画面を隠す）、先生機のクリックは「ファイルをロックできません."
                     "」になります"),
                 Say(language,
-                    "on NFS v3 start rpc-statd (nfs-common) here and on the server and let the server's lockd through "
+                    "on NFS v3 start rpc-statd here and on the server (systemctl enable --now rpc-statd) and let the "
+                    "server's "
+                    "lockd through "
                     "its firewall, or use NFS v4",
-                    "NFS v3 なら、この機械とサーバーで rpc-statd（nfs-common）を動かし、サーバーの lockd を"
+                    "NFS v3 なら、この機械とサーバーで rpc-statd を動かし（systemctl enable --now "
+                    "rpc-statd）、サーバーの lockd を"
                     "ファイアウォールで通すか、NFS v4 を使ってください")};
     }
     if (code == ex::ErrorCode::kSharingViolation) {

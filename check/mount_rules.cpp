@@ -81,8 +81,10 @@ constexpr const char* kVanishesJapanese =
 const MountRule kMountRules[] = {
     {[](const MountFacts& m, const Context&) { return IsNfsV3OrOlder(m) && OptionValue(m, "nolock").has_value(); },
      Status::kFail, "nolock is set", "nolock 付き", kVanishesEnglish, kVanishesJapanese,
-     "mount without nolock and let rpc.statd (nfs-common) run on this machine and the server, or use NFS v4",
-     "nolock を外してマウントし、この機械とサーバーで rpc.statd（nfs-common）を動かすか、NFS v4 を使ってください"},
+     "mount without nolock and run the lock daemon on this machine and the server (systemctl enable --now rpc-statd; "
+     "nfs-common.service is masked on Debian), or use NFS v4",
+     "nolock を外してマウントし、この機械とサーバーでロック デーモンを動かすか（systemctl enable --now rpc-statd。"
+     "Debian では nfs-common.service はマスクされています）、NFS v4 を使ってください"},
     {[](const MountFacts& m, const Context&) {
          // nolock shows local_lock=all as well: one finding for the one cause.
          const auto value = OptionValue(m, "local_lock");
