@@ -20,7 +20,8 @@ set_overview() {
 
 # gnome_start_session x11|wayland SEAT: the shell, in its overview as it
 # starts, and for the mode: shoot (the screen into $WL_OUT/shot.png, with
-# HOLD_KEYS held if set), press_super, push_into_corner, ordinary_window COLOUR.
+# HOLD_KEYS held if set), press_super, tap_keys KEY... (each pressed and
+# released in turn), push_into_corner, ordinary_window COLOUR.
 gnome_start_session() {
     local mode=$1 xwayland x_display x_authority
     [[ $mode == x11 || $mode == wayland ]] || fail "unknown GNOME Shell mode '$mode' (x11 or wayland)"
@@ -72,6 +73,12 @@ gnome_start_session() {
         press_super() {
             DISPLAY=$E2E_DISPLAY xdotool key super
         }
+        tap_keys() {
+            local key
+            for key; do
+                DISPLAY=$E2E_DISPLAY xdotool key "$key" && sleep 0.3 || return 1
+            done
+        }
         # The hot corner is a pressure barrier: the pointer must push into it.
         push_into_corner() {
             DISPLAY=$E2E_DISPLAY xdotool mousemove 0 0
@@ -96,15 +103,21 @@ gnome_start_session() {
         wait_until 30 test -S "$WL_RUN/wayland-0" || fail "the shell made no Wayland socket"
         printf '%s\n' "DISPLAY=$x_display" "XAUTHORITY=$x_authority" WAYLAND_DISPLAY=wayland-0 "${WL_BUS}" \
             "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
+        # The shell's screenshots carry an alpha channel, which ImageMagick 7
+        # counts among the channels of region_max: it goes at once (as the
+        # session's user, so that the shell may write the file again).
         shoot() {
             if [[ -n ${HOLD_KEYS:-} ]]; then
                 in_session "$WL_DIR/gnome_session.py" hold-shot "$WL_OUT/shot.png" $HOLD_KEYS
             else
                 in_session "$WL_DIR/gnome_session.py" shot "$WL_OUT/shot.png"
-            fi
+            fi && in_session mogrify -alpha off "$WL_OUT/shot.png"
         }
         press_super() {
             in_session "$WL_DIR/gnome_session.py" keys Super_L >/dev/null
+        }
+        tap_keys() {
+            in_session "$WL_DIR/gnome_session.py" tap "$@"
         }
         push_into_corner() {
             in_session "$WL_DIR/gnome_session.py" corner

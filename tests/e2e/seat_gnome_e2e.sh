@@ -59,14 +59,24 @@ x11_lock_window_is_override_redirect || fail "the lock window is managed"
 
 # Without the drop-in each of these shows over the lock: the switcher with
 # the windows' icons and names, the message list with the messages, the run
-# dialog. The shell offers no client a way to close them.
-note "the switcher, the message list and the run dialog, their keys turned off by the drop-in"
-for keys in "Alt_L Tab" "Super_L v" "Alt_L F2"; do
+# dialog, quick settings (Super+S from GNOME 44; GNOME 43's Super+S opens the
+# overview, which the seat closes). The shell offers no client a way to
+# close them.
+note "the switcher, the message list, the run dialog and quick settings, their keys turned off by the drop-in"
+for keys in "Alt_L Tab" "Super_L v" "Alt_L F2" "Super_L s"; do
     HOLD_KEYS=$keys screen_black || fail "$keys held: a popup shows over the lock"
     sleep 0.8
     screen_black || fail "$keys: a popup shows over the lock"
 done
 overview_is false || fail "a popup key left the overview open"
+
+# The screenshot tool, opened by Print and switched to its window mode (W),
+# shows every window under the lock at full size, over it.
+note "Print, then the screenshot tool's window mode, its key turned off by the drop-in"
+tap_keys Print w || fail "the keys could not be sent"
+sleep 0.8
+screen_black || fail "Print, W: the screenshot tool shows over the lock"
+tap_keys Escape
 
 note "the Super key while locked"
 opened_by key press_super || fail "the Super key did not open the overview"
