@@ -9,8 +9,9 @@
 // no key is grabbed or swallowed.
 //
 // One implementation per shell (shell_views_gnome.cpp, shell_views_kde.cpp),
-// picked by the name the shell owns on the session bus; elsewhere there is
-// none, and nothing changes or waits.
+// picked by the name the shell owns on the session bus, and followed as the
+// shell comes, goes or is replaced (shell_views.cpp); where no shell runs
+// nothing changes or waits.
 
 #include <QObject>
 
@@ -22,8 +23,9 @@ class ShellViews : public QObject {
     Q_OBJECT
 
 public:
-    // The views of the shell that runs this session, or nullptr when no
-    // shell that offers a way runs (or there is no session bus).
+    // The views of whichever shell runs this session, now or later, or
+    // nullptr when there is no session bus. Returns at once: the shell's
+    // name is looked up and followed on the bus from then on.
     static std::unique_ptr<ShellViews> ForSession();
 
     ~ShellViews() override = default;

@@ -1,10 +1,13 @@
+#include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace {
 const QString kKwinService = QStringLiteral("org.kde.KWin");
 const QString kEffectsPath = QStringLiteral("/Effects");
 const QString kEffectsInterface = QStringLiteral("org.kde.kwin.Effects");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 // KWin tells nobody when a view opens. Its keys and D-Bus shortcuts all go
 // through the global shortcuts' daemon, which says so on the bus; the rest
 // (a screen corner, a script) only a look at KWin's active effects shows.
@@ -31,12 +35,26 @@ const QString kShortcutsInterface = QStringLiteral("org.kde.kglobalaccel.Compone
 // seat is not locked.
 constexpr int kBurstPollMs = 50;
 constexpr int kBurstPolls = 20;
-// Closing or loading an effect takes KWin a few milliseconds, on a busy
-// machine with software rendering up to a second; these calls wait (only
-// when a view has opened) so that the effect is loaded again before the
-// seat goes on, but a KWin that does not answer holds the lock's window up
-// no longer than this.
+// Every call is asynchronous: the window thread never waits for KWin. Each
+// gets an answer or an error within this time (closing or loading an effect
+// takes KWin a few milliseconds, on a busy machine with software rendering
+// up to a second), and no more than kMaxCalls are on their way at once: a
+// KWin that stops answering holds that many calls, and the seat asks it
+// nothing more until they have timed out. What could not be asked is asked
+// again at the next poll.
 constexpr int kCallTimeoutMs = 2000;
+constexpr int kMaxCalls = 8;
+// A KWin that has just taken its name may not offer its effects yet: what it
+// refuses then is not worth a word on standard error.
+constexpr qint64 kStartingMs = 5000;
+
+std::vector<std::string> Names(const QVariant& list) {
+    std::vector<std::string> names;
+    for (const QString& name : list.toStringList()) {
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -46,6 +64,7 @@ class KdeShellViews : public ShellViews {
 
 public:
     explicit KdeShellViews(const QDBusConnection& bus) : bus_(bus) {
+        made_.start();
         burst_.setInterval(kBurstPollMs);
         connect(&burst_, &QTimer::timeout, this, [this] {
             if (--burstLeft_ <= 0) {
@@ -53,6 +72,7 @@ public:
             }
             Poll();
         });
+        PutBack();
     }
 
     ~KdeShellViews() override { Release(); }
@@ -71,8 +91,7 @@ public:
     }
 
     void Release() override {
-        // Once per lock: the seat releases at every poll that hides, and a
-        // KWin that no longer answers must not hold each of them up.
+        // Once per lock: the seat releases at every poll that hides.
         if (!keeping_) {
             return;
         }
@@ -81,10 +100,6 @@ public:
         bus_.disconnect(kShortcutsService, kKwinShortcutsPath, kShortcutsInterface,
                         QStringLiteral("globalShortcutPressed"), this, SLOT(ShortcutPressed()));
         LoadOwed();
-        for (const std::string& name : effects_.Owed()) {
-            ReportOnce(QStringLiteral("KWin did not load its effect %1 again: that view stays off until KWin restarts")
-                           .arg(QString::fromStdString(name)));
-        }
     }
 
 private slots:
@@ -99,86 +114,183 @@ private slots:
     }
 
 private:
-    QDBusMessage EffectsCall(const QString& method, const QString& name) const {
+    // Sends `call` and hands its answer (or error) to `answered`, unless
+    // kMaxCalls are on their way already: then false, and nothing is sent.
+    bool Ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> answered) {
+        if (calls_ >= kMaxCalls) {
+            ReportOnce(QStringLiteral("KWin is slow to answer: the seat waits for it before it asks more"));
+            return false;
+        }
+        ++calls_;
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, answered] {
+            watcher->deleteLater();
+            --calls_;
+            answered(watcher->reply());
+        });
+        return true;
+    }
+
+    bool AskEffects(const QString& method, const std::string& name, std::function<void(const QDBusMessage&)> answered) {
         QDBusMessage call = QDBusMessage::createMethodCall(kKwinService, kEffectsPath, kEffectsInterface, method);
-        call << name;
-        return bus_.call(call, QDBus::Block, kCallTimeoutMs);
+        call << QString::fromStdString(name);
+        return Ask(call, std::move(answered));
+    }
+
+    static bool AnsweredTrue(const QDBusMessage& reply) {
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    }
+
+    void Report(const QString& what) {
+        if (made_.elapsed() >= kStartingMs) {
+            ReportOnce(what);
+        }
+    }
+
+    // What an earlier seat, killed before it loaded a view again, left
+    // unloaded: KWin loads again, from its own configuration, each effect
+    // that should be loaded (and leaves off what the user turned off there).
+    // Tried when KWin is taken up, and at each poll while locked until KWin
+    // has answered.
+    void PutBack() {
+        if (putBack_ != PutBackStep::ToDo) {
+            return;
+        }
+        QDBusMessage getAll =
+            QDBusMessage::createMethodCall(kKwinService, kEffectsPath, kProperties, QStringLiteral("GetAll"));
+        getAll << kEffectsInterface;
+        const bool asked = Ask(getAll, [this](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                putBack_ = PutBackStep::ToDo;
+                return;
+            }
+            const QVariantMap effects = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+            if (!KwinViewEffects::MayLackAView(Names(effects.value(QStringLiteral("listOfEffects"))),
+                                               Names(effects.value(QStringLiteral("loadedEffects"))))) {
+                putBack_ = PutBackStep::Done;
+                return;
+            }
+            const QDBusMessage reconfigure = QDBusMessage::createMethodCall(
+                kKwinService, QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"), QStringLiteral("reconfigure"));
+            const bool sent = Ask(reconfigure, [this](const QDBusMessage& done) {
+                putBack_ = done.type() == QDBusMessage::ReplyMessage ? PutBackStep::Done : PutBackStep::ToDo;
+            });
+            putBack_ = sent ? PutBackStep::Asked : PutBackStep::ToDo;
+        });
+        if (asked) {
+            putBack_ = PutBackStep::Asked;
+        }
     }
 
     // Reads KWin's active effects; the answer comes back to Answered().
     void Poll() {
-        if (pending_ != nullptr) {
+        PutBack();
+        LoadOwed();
+        if (reading_) {
             return;  // the last question is still on its way
         }
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            kKwinService, kEffectsPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(kKwinService, kEffectsPath, kProperties, QStringLiteral("Get"));
         get << kEffectsInterface << QStringLiteral("activeEffects");
-        pending_ = new QDBusPendingCallWatcher(bus_.asyncCall(get, kCallTimeoutMs), this);
-        connect(pending_, &QDBusPendingCallWatcher::finished, this, &KdeShellViews::Answered);
+        reading_ = Ask(get, [this](const QDBusMessage& reply) {
+            reading_ = false;
+            Answered(reply);
+        });
     }
 
-    void Answered(QDBusPendingCallWatcher* answer) {
-        answer->deleteLater();
-        pending_ = nullptr;
+    void Answered(const QDBusMessage& reply) {
         if (!keeping_) {
             return;  // released meanwhile: the views are free
         }
-        const QDBusPendingReply<QDBusVariant> reply = *answer;
-        if (reply.isError()) {
-            ReportOnce(QStringLiteral("KWin does not say which of its views show (%1): Overview, Present Windows and "
-                                      "Desktop Grid can show over the lock")
-                           .arg(reply.error().name()));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            Report(QStringLiteral("KWin does not say which of its views show (%1): Overview, Present Windows and "
+                                  "the other views can show over the lock")
+                       .arg(reply.errorName()));
             return;
         }
-        std::vector<std::string> active;
-        for (const QString& name : reply.value().variant().toStringList()) {
-            active.push_back(name.toStdString());
-        }
-        for (const std::string& name : KwinViewEffects::ToClose(active)) {
-            const QDBusMessage unload = EffectsCall(QStringLiteral("unloadEffect"), QString::fromStdString(name));
-            if (unload.type() == QDBusMessage::ErrorMessage) {
-                ReportOnce(QStringLiteral("KWin did not close its view %1 (%2): it can show over the lock")
-                               .arg(QString::fromStdString(name), unload.errorName()));
+        for (const std::string& name :
+             KwinViewEffects::ToClose(Names(reply.arguments().constFirst().value<QDBusVariant>().variant()))) {
+            if (busy_.count(name) != 0) {
+                continue;  // being closed or loaded again already
             }
-            // Owed even after an error: a KWin that answered too late may
-            // have unloaded it all the same, and loading an effect that is
-            // loaded changes nothing.
-            effects_.Unloaded(name);
+            const bool sent = AskEffects(QStringLiteral("unloadEffect"), name, [this, name](const QDBusMessage& r) {
+                busy_.erase(name);
+                if (r.type() == QDBusMessage::ErrorMessage) {
+                    Report(QStringLiteral("KWin did not close its view %1 (%2): it can show over the lock")
+                               .arg(QString::fromStdString(name), r.errorName()));
+                }
+                // Owed even after an error: a KWin that answered too late may
+                // have unloaded it all the same, and loading an effect that is
+                // loaded changes nothing. Owed even after the release, for
+                // an answer that comes then.
+                effects_.Unloaded(name);
+                // At once: the view is closed, and its key works again after the release.
+                LoadOwed();
+            });
+            if (sent) {
+                busy_.insert(name);
+            }
         }
-        // At once: the view is closed, and its key works again after the release.
-        LoadOwed();
     }
 
     // Loads again each effect unloaded by the seat; what fails stays owed
     // and is tried again at the next poll while locked and at the release.
     void LoadOwed() {
-        const std::vector<std::string> owed = effects_.Owed();
-        for (const std::string& name : owed) {
-            if (LoadAgain(QString::fromStdString(name))) {
-                effects_.Loaded(name);
+        for (const std::string& name : effects_.Owed()) {
+            if (busy_.count(name) != 0) {
+                continue;
+            }
+            const bool sent = AskEffects(QStringLiteral("loadEffect"), name, [this, name](const QDBusMessage& r) {
+                if (AnsweredTrue(r)) {
+                    Loaded(name);
+                } else if (r.type() == QDBusMessage::ErrorMessage) {
+                    NotLoaded(name, r.errorName());
+                } else {
+                    // KWin answers false for an effect that it has loaded
+                    // already (after a restart of KWin, say): then nothing is owed.
+                    const bool asked =
+                        AskEffects(QStringLiteral("isEffectLoaded"), name, [this, name](const QDBusMessage& is) {
+                            if (AnsweredTrue(is)) {
+                                Loaded(name);
+                            } else {
+                                NotLoaded(name, is.errorName());
+                            }
+                        });
+                    if (!asked) {
+                        busy_.erase(name);
+                    }
+                }
+            });
+            if (sent) {
+                busy_.insert(name);
             }
         }
     }
 
-    bool LoadAgain(const QString& name) {
-        const QDBusMessage load = EffectsCall(QStringLiteral("loadEffect"), name);
-        if (load.type() == QDBusMessage::ErrorMessage) {
-            return false;
-        }
-        if (load.arguments().value(0).toBool()) {
-            return true;
-        }
-        // KWin answers false for an effect that it has loaded already (after
-        // a restart of KWin, say): then nothing is owed.
-        const QDBusMessage loaded = EffectsCall(QStringLiteral("isEffectLoaded"), name);
-        return loaded.type() != QDBusMessage::ErrorMessage && loaded.arguments().value(0).toBool();
+    void Loaded(const std::string& name) {
+        busy_.erase(name);
+        effects_.Loaded(name);
     }
 
+    void NotLoaded(const std::string& name, const QString& error) {
+        busy_.erase(name);
+        if (!keeping_) {
+            Report(QStringLiteral("KWin did not load its effect %1 again (%2): the next seat has KWin load it")
+                       .arg(QString::fromStdString(name), error.isEmpty() ? QStringLiteral("refused") : error));
+        }
+    }
+
+    enum class PutBackStep { ToDo, Asked, Done };
+
     QDBusConnection bus_;
+    QElapsedTimer made_;
     bool keeping_ = false;
     QTimer burst_;
     int burstLeft_ = 0;
-    QDBusPendingCallWatcher* pending_ = nullptr;
+    int calls_ = 0;               // on their way now, at most kMaxCalls
+    bool reading_ = false;        // the active effects are being read
+    std::set<std::string> busy_;  // effects being unloaded or loaded again now
+    PutBackStep putBack_ = PutBackStep::ToDo;
     KwinViewEffects effects_;
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
-// The shells ShellViews knows, each in a file of its own.
+// The shells ShellViews knows, each in a file of its own. A part is made
+// when its shell's name appears on the bus (maybe while the lock shows:
+// then KeepClosed() follows at once, before the shell may be ready to
+// answer) and destroyed when the shell leaves: its destructor gives back
+// what it can without waiting for an answer.
 
 #include <QDBusConnection>
 

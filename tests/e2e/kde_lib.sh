@@ -2,18 +2,38 @@
 # plasmashell): sourced, not run. The whole session runs as the unprivileged
 # user of the Wayland tests, with a session bus and a system bus of its own,
 # so that nothing of the machine's own buses or settings comes in.
+# Plasma 5.27 (Debian 12) and Plasma 6 (Debian 13) are both driven: what
+# differs between them is set here.
 source "$(dirname "${BASH_SOURCE[0]}")/wayland_lib.sh"
-require_tools test plasmashell qdbus xdotool
+require_tools test plasmashell xdotool
+
+# Plasma 6 ships Qt 6's qdbus as qdbus6 (Qt 5's qdbus may be there too).
+QDBUS=$(command -v qdbus6 || command -v qdbus) || skip "qdbus is not installed (scripts/install-deps.sh test)"
+# The Plasma version, as Debian's package of KWin names it (4:5.27.5-5: 5.27.5).
+PLASMA_VERSION=$(dpkg-query -W -f='${Version}' kwin-common 2>/dev/null | sed 's/^[0-9]*://; s/-[^-]*$//') || true
+PLASMA_MAJOR=${PLASMA_VERSION%%.*}
+[[ $PLASMA_MAJOR == 5 || $PLASMA_MAJOR == 6 ]] || skip "KWin ${PLASMA_VERSION:-is not installed}: the tests know Plasma 5 and 6"
+require_tools test "kwriteconfig$PLASMA_MAJOR"
 
 # The views that show every window: KWin effect, shortcut of KWin's global
-# shortcuts (component "kwin"), and its key.
+# shortcuts (component "kwin") and its key, separated by "|". Plasma 6 has
+# no Desktop Grid: its Grid View is the Overview's.
 KDE_VIEWS=(
-    "overview Overview super+w"
-    "windowview Expose ctrl+F9"
-    "windowview ExposeAll ctrl+F10"
-    "windowview ExposeClass ctrl+F7"
-    "desktopgrid ShowDesktopGrid super+F8"
+    "overview|Overview|super+w"
+    "windowview|Expose|ctrl+F9"
+    "windowview|ExposeAll|ctrl+F10"
+    "windowview|ExposeClass|ctrl+F7"
+    "tileseditor|Edit Tiles|super+t"
 )
+if [[ $PLASMA_MAJOR == 5 ]]; then
+    KDE_VIEWS+=("desktopgrid|ShowDesktopGrid|super+F8")
+else
+    KDE_VIEWS+=("overview|Grid View|super+g")
+fi
+# kde_view NUMBER: sets view_effect, view_shortcut and view_keys to KDE_VIEWS[NUMBER].
+kde_view() {
+    IFS='|' read -r view_effect view_shortcut view_keys <<<"${KDE_VIEWS[$1]}"
+}
 
 # kde_prepare SEAT: the session's folders (wl_prepare), its settings and its
 # system bus.
@@ -53,14 +73,15 @@ EOF
 # a Plasma session gives it, and the same for the programs that the session
 # bus starts on demand (kglobalaccel, kded).
 kde_write_env() {
-    printf '%s\n' "$WL_BUS" "$WL_SYSTEM_BUS" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
+    printf '%s\n' "$WL_BUS" "$WL_SYSTEM_BUS" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true \
+        KDE_SESSION_VERSION="$PLASMA_MAJOR" \
         XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma "$@" >"$WL_ENV"
     in_session dbus-update-activation-environment --all || fail "the session bus did not take the environment"
 }
 
 # kwin CALL ARGS...: qdbus to KWin in the session.
 kwin() {
-    in_session qdbus org.kde.KWin "$@"
+    in_session "$QDBUS" org.kde.KWin "$@"
 }
 
 active_effects() {
@@ -84,31 +105,89 @@ no_effect_active() {
     active=$(active_effects) && [[ -z ${active// /} ]]
 }
 
-# invoke_shortcut NAME: one of KWin's global shortcuts, as its key would.
-invoke_shortcut() {
-    in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.invokeShortcut "$1" >/dev/null
+# kde_turn_effect EFFECT true|false: the effect turned on or off as System
+# Settings does it: in kwinrc, then loaded or unloaded.
+kde_turn_effect() {
+    in_session "kwriteconfig$PLASMA_MAJOR" --file kwinrc --group Plugins --key "${1}Enabled" "$2" ||
+        fail "kwriteconfig$PLASMA_MAJOR did not write kwinrc"
+    if [[ $2 == true ]]; then
+        kwin /Effects org.kde.kwin.Effects.loadEffect "$1" >/dev/null
+    else
+        kwin /Effects org.kde.kwin.Effects.unloadEffect "$1" >/dev/null
+    fi
 }
 
-# kde_wait_shortcuts: KWin's shortcuts are registered with their keys.
+# invoke_shortcut NAME: one of KWin's global shortcuts, as its key would.
+invoke_shortcut() {
+    in_session "$QDBUS" org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.invokeShortcut "$1" >/dev/null
+}
+
+kwin_shortcuts() {
+    in_session "$QDBUS" org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames
+}
+# kde_wait_shortcuts: KWin's shortcuts are registered with their keys, the
+# views' among them. A view's effect registers its shortcuts when it is
+# loaded; KWin 6 on a fresh home leaves Present Windows unloaded until first
+# used, so its Ctrl+F9, Ctrl+F10 and Ctrl+F7 do nothing until then: it is
+# loaded here once, as a first use would.
 kde_wait_shortcuts() {
-    wait_until 20 eval 'in_session qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames | grep -qx "Walk Through Windows"' ||
+    wait_until 20 eval 'kwin_shortcuts | grep -qx "Walk Through Windows"' ||
         fail "KWin's global shortcuts are not registered"
+    if ! kwin_shortcuts | grep -qx Expose && [[ $(kwin /Effects org.kde.kwin.Effects.isEffectSupported windowview) == true ]]; then
+        kwin /Effects org.kde.kwin.Effects.loadEffect windowview >/dev/null
+        wait_until 10 eval 'kwin_shortcuts | grep -qx Expose' || fail "Present Windows' shortcuts are not registered"
+    fi
+}
+
+# kde_start_shortcuts: Plasma 6 starts its global shortcuts' daemon itself
+# (Plasma 5's starts on demand, by D-Bus activation).
+kde_start_shortcuts() {
+    local daemon=/usr/lib/x86_64-linux-gnu/libexec/kglobalacceld
+    [[ $PLASMA_MAJOR == 6 && -x $daemon ]] || return 0
+    in_session_spawn "$daemon" 2>>"$WL_DIR/kglobalaccel.log"
+    wait_until 20 in_session "$QDBUS" org.kde.kglobalaccel || fail "kglobalacceld did not start"
+}
+
+# kde_suspend_compositing, kde_resume_compositing: KWin 5 over D-Bus; KWin 6
+# has no such call, only its "Suspend Compositing" shortcut, which toggles.
+kde_suspend_compositing() {
+    if [[ $PLASMA_MAJOR == 5 ]]; then
+        kwin /Compositor org.kde.kwin.Compositing.suspend
+    else
+        invoke_shortcut "Suspend Compositing"
+    fi
+    wait_until 10 eval '[[ $(kwin /Compositor org.kde.kwin.Compositing.active) == false ]]' ||
+        fail "KWin did not suspend compositing"
+}
+kde_resume_compositing() {
+    if [[ $PLASMA_MAJOR == 5 ]]; then
+        kwin /Compositor org.kde.kwin.Compositing.resume
+    else
+        invoke_shortcut "Suspend Compositing"
+    fi
+    wait_until 20 eval '[[ $(kwin /Compositor org.kde.kwin.Compositing.active) == true ]]' ||
+        fail "KWin did not resume compositing"
 }
 
 # kde_start_plasmashell: the desktop and its panel, with the tray.
 kde_start_plasmashell() {
     in_session_spawn plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
-    wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
+    wait_until 40 in_session "$QDBUS" org.kde.plasmashell || fail "plasmashell did not start"
 }
 
 # The session bus starts programs on demand (kglobalaccel, kded, the
 # activity manager) that are no children of the test's: at the end they go
 # too, found by the session folder in their environment, and nothing else.
+# A program found may end by itself before it is sent its signal (the
+# session's programs end together once the first goes): under set -e a
+# failed kill would turn a test that passed into a failure.
 kde_cleanup() {
     local pid user=$AS_USER
     [[ -n ${AS_USER_PREFIX[*]} ]] || user=$(id -un)
     for pid in $(pgrep -u "$user" 2>/dev/null); do
-        { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN" && kill "$pid" 2>/dev/null
+        if { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN"; then
+            kill "$pid" 2>/dev/null || true
+        fi
     done
     x11_cleanup
 }
@@ -189,17 +268,23 @@ kde_start_kwin_x11() {
     sleep 0.5
 }
 
-# kde_start_x11_session: Plasma on X11 on a fresh Xvfb: KWin compositing,
-# plasmashell, and two ordinary windows (xlogo, a red xclock) for the lock
-# to cover.
-kde_start_x11_session() {
+# kde_start_x11_bus: a fresh Xvfb and the session's bus, no KWin yet.
+kde_start_x11_bus() {
     require_tools test kwin_x11 glxinfo xlogo xclock
     e2e_start_display 1024x768
-    # KWin 5.27 composites on X11 with OpenGL only.
+    # KWin composites on X11 with OpenGL only.
     glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: KWin cannot composite, and shows no views"
     # The programs that the bus starts on demand write into its log.
     wl_start_bus 2>>"$WL_DIR/bus.log"
     kde_write_env DISPLAY="$DISPLAY" XDG_SESSION_TYPE=x11
+    kde_start_shortcuts
+}
+
+# kde_start_x11_session: Plasma on X11 on a fresh Xvfb: KWin compositing,
+# plasmashell, and two ordinary windows (xlogo, a red xclock) for the lock
+# to cover.
+kde_start_x11_session() {
+    kde_start_x11_bus
     kde_start_kwin_x11
     kde_start_plasmashell
     in_session_spawn xlogo -geometry 300x300+100+100
@@ -220,8 +305,11 @@ kde_start_wayland_session() {
     OUTER_DISPLAY=$DISPLAY
     KDE_KEYS_DISPLAY=$OUTER_DISPLAY
     glxinfo -B >/dev/null 2>&1 || skip "the X server offers no GLX: nested KWin cannot draw"
-    [[ -e /usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so ]] ||
-        skip "Qt 5's Wayland platform plugin is not installed (scripts/install-deps.sh test: qtwayland5)"
+    # plasmashell is a Qt 5 program in Plasma 5, a Qt 6 one in Plasma 6.
+    local qt=qt5 package=qtwayland5
+    [[ $PLASMA_MAJOR == 5 ]] || { qt=qt6; package=qt6-wayland; }
+    [[ -e /usr/lib/x86_64-linux-gnu/$qt/plugins/platforms/libqwayland-generic.so ]] ||
+        skip "Qt's Wayland platform plugin is not installed (scripts/install-deps.sh test: $package)"
     # WORKAROUND: kwin_wayland carries the file capability CAP_SYS_RESOURCE,
     # which a container may refuse to grant ("Operation not permitted" at
     # exec); a copy without it runs.
@@ -235,7 +323,7 @@ while kill -0 "\$PPID" 2>/dev/null; do sleep 1; done
 EOS
     chmod 755 "$WL_DIR/session.sh"
     session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" DISPLAY="$OUTER_DISPLAY" XDG_SESSION_TYPE=wayland \
-        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 "$@" \
+        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION="$PLASMA_MAJOR" "$@" \
         "$WL_DIR/kwin_wayland" --x11-display "$OUTER_DISPLAY" --width 1024 --height 768 --xwayland \
         --exit-with-session "$WL_DIR/session.sh" 2>>"$WL_DIR/compositor.log"
     KWIN_PID=$!
@@ -245,7 +333,7 @@ EOS
     wait_until 30 kwin /Effects || fail "KWin offers no effects"
     kde_wait_shortcuts
     in_session_spawn QT_QPA_PLATFORM=wayland plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
-    wait_until 40 in_session qdbus org.kde.plasmashell || fail "plasmashell did not start"
+    wait_until 40 in_session "$QDBUS" org.kde.plasmashell || fail "plasmashell did not start"
     in_session_spawn xlogo -geometry 300x300+100+100
     in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
     wait_until 15 eval '[[ $(in_session xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||
