@@ -57,13 +57,13 @@ screen_lit() {
 daemon_windows() {
     DISPLAY=$E2E_DISPLAY xdotool search --onlyvisible --classname budgie-daemon 2>/dev/null | wc -l
 }
-# alt_tab_shows_switcher: Alt+Tab, held, maps another window of the daemon's.
+# alt_tab_shows_switcher: Alt+Tab, Alt held, maps another window of the daemon's.
 alt_tab_shows_switcher() {
     local before shown
     before=$(daemon_windows)
-    DISPLAY=$E2E_DISPLAY xdotool keydown Alt_L Tab
+    DISPLAY=$E2E_DISPLAY xdotool keydown Alt_L key Tab
     wait_until 3 eval '(($(daemon_windows) > before))' && shown=yes
-    DISPLAY=$E2E_DISPLAY xdotool keyup Tab Alt_L
+    DISPLAY=$E2E_DISPLAY xdotool keyup Alt_L
     [[ -n ${shown:-} ]]
 }
 
@@ -80,11 +80,15 @@ screen_lit || fail "the screen is dark with no order files"
 note "on, then Alt+Tab held while locked"
 orders on
 wait_until 6 screen_black || fail "not black after on"
+# As a student switches: Alt held, Tab pressed (once, then again); the
+# switcher stays open while Alt is held. (Tab held down repeats ~30 times
+# a second, each time showing the switcher anew, for at most the seat's
+# 0.1 s each: the desktops page says so.)
 for try in 1 2 3; do
-    DISPLAY=$E2E_DISPLAY xdotool keydown Alt_L Tab
+    DISPLAY=$E2E_DISPLAY xdotool keydown Alt_L key Tab
     sleep 0.8
-    screen_black || { DISPLAY=$E2E_DISPLAY xdotool keyup Tab Alt_L; fail "Alt+Tab held ($try): the switcher shows over the lock"; }
-    DISPLAY=$E2E_DISPLAY xdotool keyup Tab Alt_L
+    screen_black || { DISPLAY=$E2E_DISPLAY xdotool keyup Alt_L; fail "Alt+Tab, Alt held ($try): the switcher shows over the lock"; }
+    DISPLAY=$E2E_DISPLAY xdotool keyup Alt_L
     sleep 0.5
     screen_black || fail "Alt+Tab ($try): the screen did not stay black"
 done
