@@ -18,10 +18,20 @@ set_overview() {
     shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<$1>" >/dev/null
 }
 
+# gnome_start_x11_shell: GNOME Shell in its X11 mode on the session's display,
+# replacing the one that runs, if any; shell_pid is its process.
+gnome_start_x11_shell() {
+    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" "$WL_DCONF" DISPLAY="$E2E_DISPLAY" XDG_SESSION_TYPE=x11 \
+        XDG_CURRENT_DESKTOP=GNOME gnome-shell --x11 --replace 2>>"$WL_DIR/compositor.log"
+    shell_pid=$!
+}
+
 # gnome_start_session x11|wayland SEAT: the shell, in its overview as it
 # starts, and for the mode: shoot (the screen into $WL_OUT/shot.png, with
 # HOLD_KEYS held if set), press_super, tap_keys KEY... (each pressed and
-# released in turn), push_into_corner, ordinary_window COLOUR.
+# released in turn), push_into_corner, ordinary_window COLOUR. With
+# GNOME_SHELL_LATER set (X11 only), the session is made without its shell,
+# for the test to start it with gnome_start_x11_shell.
 gnome_start_session() {
     local mode=$1 xwayland x_display x_authority
     [[ $mode == x11 || $mode == wayland ]] || fail "unknown GNOME Shell mode '$mode' (x11 or wayland)"
@@ -56,11 +66,9 @@ gnome_start_session() {
 
     if [[ $mode == x11 ]]; then
         e2e_start_display 1024x768
-        session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" "$WL_DCONF" DISPLAY="$E2E_DISPLAY" XDG_SESSION_TYPE=x11 \
-            XDG_CURRENT_DESKTOP=GNOME gnome-shell --x11 --replace 2>"$WL_DIR/compositor.log"
-        shell_pid=$!
         printf '%s\n' "DISPLAY=$E2E_DISPLAY" "${WL_BUS}" "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=x11 \
             XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
+        [[ -n ${GNOME_SHELL_LATER:-} ]] || gnome_start_x11_shell
         # With HOLD_KEYS set, the screenshot is taken while they are held
         # (pressed in order, released backwards).
         shoot() {
@@ -125,6 +133,10 @@ gnome_start_session() {
         ordinary_window() {
             in_session_spawn foot -o "colors.background=$1" cat 2>>"$WL_DIR/foot.log"
         }
+    fi
+    if [[ -n ${GNOME_SHELL_LATER:-} ]]; then
+        note "GNOME Shell $mode to come, session: $(tr '\n' ' ' <"$WL_ENV")"
+        return 0
     fi
     wait_until 40 overview_is true ||
         fail "GNOME Shell did not start in its overview (log: $(tail -n 5 "$WL_DIR/compositor.log"))"
