@@ -126,14 +126,15 @@ kwin_shortcuts() {
     in_session "$QDBUS" org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames
 }
 # kde_wait_shortcuts: KWin's shortcuts are registered with their keys, the
-# views' among them. A view's effect registers its shortcuts when it is
-# loaded; KWin 6 on a fresh home leaves Present Windows unloaded until first
-# used, so its Ctrl+F9, Ctrl+F10 and Ctrl+F7 do nothing until then: it is
-# loaded here once, as a first use would.
+# views' among them. Plasma 6 on a fresh home: once plasmashell has started,
+# Present Windows' shortcuts are gone (Ctrl+F9, Ctrl+F10 and Ctrl+F7 do
+# nothing) until the effect is loaded once more: it is, here; called again
+# after plasmashell's start.
 kde_wait_shortcuts() {
     wait_until 20 eval 'kwin_shortcuts | grep -qx "Walk Through Windows"' ||
         fail "KWin's global shortcuts are not registered"
     if ! kwin_shortcuts | grep -qx Expose && [[ $(kwin /Effects org.kde.kwin.Effects.isEffectSupported windowview) == true ]]; then
+        kwin /Effects org.kde.kwin.Effects.unloadEffect windowview >/dev/null
         kwin /Effects org.kde.kwin.Effects.loadEffect windowview >/dev/null
         wait_until 10 eval 'kwin_shortcuts | grep -qx Expose' || fail "Present Windows' shortcuts are not registered"
     fi
@@ -173,6 +174,7 @@ kde_resume_compositing() {
 kde_start_plasmashell() {
     in_session_spawn plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
     wait_until 40 in_session "$QDBUS" org.kde.plasmashell || fail "plasmashell did not start"
+    kde_wait_shortcuts
 }
 
 # The session bus starts programs on demand (kglobalaccel, kded, the
@@ -334,6 +336,7 @@ EOS
     kde_wait_shortcuts
     in_session_spawn QT_QPA_PLATFORM=wayland plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
     wait_until 40 in_session "$QDBUS" org.kde.plasmashell || fail "plasmashell did not start"
+    kde_wait_shortcuts
     in_session_spawn xlogo -geometry 300x300+100+100
     in_session_spawn xclock -update 1 -geometry 300x300+500+200 -bg '#a53a3a'
     wait_until 15 eval '[[ $(in_session xdotool search --onlyvisible --class "^(xlogo|xclock)$" | wc -l) -ge 2 ]]' ||

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# NivaraSeat under KDE Plasma 5.27 on Wayland: kwin_wayland nested in Xvfb,
+# NivaraSeat under KDE Plasma (5.27 or 6) on Wayland: kwin_wayland nested in Xvfb,
 # the seat through XWayland, plasmashell on Qt's Wayland platform, two
 # ordinary windows under the lock, keys and the pointer sent to the Xvfb as
 # from a real keyboard and mouse, and the seats' KWin settings of the
 # seat's package (packaging/kde/kwinrc) in XDG_CONFIG_DIRS.
-# KWin draws its full-screen views (Overview, Present Windows, Desktop Grid)
+# KWin draws its full-screen views (Overview, Present Windows, the others)
 # with OpenGL only. Without a DRM render node (as in most containers) nested
 # KWin composites with QPainter and offers none of them: the test then
 # checks that their keys, shortcuts and the hot corner show nothing over the
@@ -25,7 +25,7 @@ kde_watch_effects
 outer() {
     DISPLAY=$OUTER_DISPLAY xdotool "$@"
 }
-views=$(for effect in overview windowview desktopgrid; do
+views=$(for effect in $(printf '%s\n' "${KDE_VIEWS[@]}" | cut -d'|' -f1 | sort -u); do
     echo "$effect $(kwin /Effects org.kde.kwin.Effects.isEffectSupported "$effect")"
 done | tr '\n' ' ')
 note "KWin: $(kwin /Compositor org.kde.kwin.Compositing.compositingType) compositing, views supported: $views"
@@ -36,9 +36,9 @@ loaded_before=$(loaded_effects)
 start_session_seat
 if [[ $offered == true ]]; then
     note "released: every view opens by its key"
-    for view in "${KDE_VIEWS[@]}"; do
-        read -r effect _ keys <<<"$view"
-        opens_by_key "$effect" "$keys"
+    for view in "${!KDE_VIEWS[@]}"; do
+        kde_view "$view"
+        opens_by_key "$view_effect" "$view_keys"
     done
 fi
 
@@ -47,16 +47,16 @@ orders on
 wait_until 6 screen_black || fail "not black within 6 s"
 
 note "locked: each view, by its key and over D-Bus, and the hot corner"
-for view in "${KDE_VIEWS[@]}"; do
-    read -r effect shortcut keys <<<"$view"
+for view in "${!KDE_VIEWS[@]}"; do
+    kde_view "$view"
     if [[ $offered == true ]]; then
-        opened_while_locked "$keys" "$effect" key "$keys"
-        opened_while_locked "the shortcut $shortcut over D-Bus" "$effect" invoke_shortcut "$shortcut"
+        opened_while_locked "$view_keys" "$view_effect" key "$view_keys"
+        opened_while_locked "the shortcut $view_shortcut over D-Bus" "$view_effect" invoke_shortcut "$view_shortcut"
     else
-        key "$keys"
-        stays_black || fail "$keys shows something over the lock"
-        invoke_shortcut "$shortcut"
-        stays_black || fail "the shortcut $shortcut shows something over the lock"
+        key "$view_keys"
+        stays_black || fail "$view_keys shows something over the lock"
+        invoke_shortcut "$view_shortcut"
+        stays_black || fail "the shortcut $view_shortcut shows something over the lock"
     fi
 done
 outer mousemove 500 400 sleep 0.3 mousemove 0 0 sleep 0.3 mousemove 1 1 sleep 0.3 mousemove 0 0
@@ -75,9 +75,9 @@ orders off
 wait_until 6 screen_lit || fail "still black after off"
 [[ $(loaded_effects) == "$loaded_before" ]] || fail "KWin's effects changed: $(loaded_effects), was $loaded_before"
 if [[ $offered == true ]]; then
-    for view in "${KDE_VIEWS[@]}"; do
-        read -r effect _ keys <<<"$view"
-        opens_by_key "$effect" "$keys"
+    for view in "${!KDE_VIEWS[@]}"; do
+        kde_view "$view"
+        opens_by_key "$view_effect" "$view_keys"
     done
 fi
 

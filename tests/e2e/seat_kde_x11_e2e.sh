@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# NivaraSeat under KDE Plasma 5.27 on X11: KWin as window manager and
+# NivaraSeat under KDE Plasma (5.27 or 6) on X11: KWin as window manager and
 # compositor (OpenGL, on Mesa's llvmpipe) with plasmashell on Xvfb, two
 # ordinary windows under the lock. KWin's full-screen views (Overview,
-# Present Windows, Desktop Grid) draw pictures of every window above all
+# Present Windows, Desktop Grid or Grid View, the tile editor) draw pictures
+# of every window above all
 # windows, the lock included: while locked the seat closes each as soon as it
 # opens, whatever opened it, and gives every view back on release.
 # Usage: seat_kde_x11_e2e.sh NIVARA_SEAT
@@ -19,9 +20,9 @@ kde_watch_effects
 note "released: every view opens by its key"
 loaded_before=$(loaded_effects)
 start_session_seat
-for view in "${KDE_VIEWS[@]}"; do
-    read -r effect _ keys <<<"$view"
-    opens_by_key "$effect" "$keys"
+for view in "${!KDE_VIEWS[@]}"; do
+    kde_view "$view"
+    opens_by_key "$view_effect" "$view_keys"
 done
 
 note "on: black over the two windows and the panel"
@@ -29,10 +30,10 @@ orders on
 wait_until 6 screen_black || fail "not black within 6 s"
 
 note "locked: each view, by its key and over D-Bus, is closed again"
-for view in "${KDE_VIEWS[@]}"; do
-    read -r effect shortcut keys <<<"$view"
-    opened_while_locked "$keys" "$effect" key "$keys"
-    opened_while_locked "the shortcut $shortcut over D-Bus" "$effect" invoke_shortcut "$shortcut"
+for view in "${!KDE_VIEWS[@]}"; do
+    kde_view "$view"
+    opened_while_locked "$view_keys" "$view_effect" key "$view_keys"
+    opened_while_locked "the shortcut $view_shortcut over D-Bus" "$view_effect" invoke_shortcut "$view_shortcut"
 done
 [[ $(loaded_effects) == "$loaded_before" ]] || fail "KWin's effects changed: $(loaded_effects), was $loaded_before"
 
@@ -45,34 +46,33 @@ orders on
 wait_until 6 screen_black || fail "the Overview stayed over the new lock"
 stays_black || fail "the Overview came back over the new lock"
 
-note "an effect turned off before the lock stays off after the release"
+note "an effect turned off before the lock (in KWin's settings, as System Settings does) stays off after the release"
 orders off
 wait_until 6 screen_lit || fail "still black after off"
-kwin /Effects org.kde.kwin.Effects.unloadEffect desktopgrid >/dev/null
+kde_turn_effect tileseditor false
 orders on
 wait_until 6 screen_black || fail "not black within 6 s"
-opened_while_locked "Meta+W with Desktop Grid off" overview key super+w
+opened_while_locked "Meta+W with the tile editor off" overview key super+w
 orders off
 wait_until 6 screen_lit || fail "still black after off"
-effect_loaded desktopgrid && fail "the seat loaded Desktop Grid, which was off before the lock"
-kwin /Effects org.kde.kwin.Effects.loadEffect desktopgrid >/dev/null
+effect_loaded tileseditor && fail "the seat loaded the tile editor, which was off before the lock"
+kde_turn_effect tileseditor true
 
 note "after the release every view opens again by its key"
-for view in "${KDE_VIEWS[@]}"; do
-    read -r effect _ keys <<<"$view"
-    opens_by_key "$effect" "$keys"
+for view in "${!KDE_VIEWS[@]}"; do
+    kde_view "$view"
+    opens_by_key "$view_effect" "$view_keys"
 done
 [[ $(loaded_effects) == "$loaded_before" ]] || fail "KWin's effects changed: $(loaded_effects), was $loaded_before"
 
 note "KWin without effects (compositing suspended): the seat locks and says so once"
-kwin /Compositor org.kde.kwin.Compositing.suspend
-wait_until 10 eval '! kwin /Effects' || fail "KWin kept its effects with compositing suspended"
+kde_suspend_compositing
 orders on
 wait_until 6 screen_black || fail "not black within 3 s without compositing"
 sleep 1
 [[ $(grep -c 'KWin does not say which of its views show' "$WL_DIR/seat.log") == 1 ]] ||
     fail "the seat did not say once that KWin refused: $(cat "$WL_DIR/seat.log")"
-kwin /Compositor org.kde.kwin.Compositing.resume
+kde_resume_compositing
 wait_until 20 effect_loaded overview || fail "KWin did not load its effects again"
 opened_while_locked "Meta+W once compositing is back" overview key super+w
 
