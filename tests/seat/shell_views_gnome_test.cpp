@@ -1,8 +1,9 @@
-// The seat's GNOME Shell part against a small stand-in for the shell on a
-// private session bus (a dbus-daemon of the test's own, no display), for
-// what the real shell cannot be made to do on cue: answer after the
-// release, refuse one call, go away between two of the seat's calls. The
-// desktop tests (tests/e2e/seat_gnome_*) run the real shell.
+// The seat's GNOME Shell and Budgie parts against small stand-ins for the
+// shells on a private session bus (a dbus-daemon of the test's own, no
+// display), for what the real shells cannot be made to do on cue: answer
+// after the release, refuse one call, go away between two of the seat's
+// calls, hold a call. The desktop tests (tests/e2e/seat_gnome_*,
+// seat_budgie_e2e.sh) run the real shells.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -249,6 +251,84 @@ TEST_F(GnomeShellViewsTest, FollowsAShellThatDiesBetweenTwoCallsAndComesBack) {
     Settle(300);
     EXPECT_TRUE(second.shell.overview);
     EXPECT_EQ(events_, QStringList{});
+}
+
+// budgie-daemon's switcher: StopSwitcher, answered after holdMs.
+class FakeTabSwitcher : public QDBusVirtualObject {
+public:
+    int holdMs = 0;
+    int calls = 0;
+    int inFlight = 0;
+    int mostInFlight = 0;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        if (call.interface() != QStringLiteral("org.budgie_desktop.TabSwitcher") ||
+            call.member() != QStringLiteral("StopSwitcher")) {
+            return false;
+        }
+        ++calls;
+        mostInFlight = std::max(mostInFlight, ++inFlight);
+        const QDBusMessage answer = call.createReply();
+        QTimer::singleShot(holdMs, [this, answer, bus] {
+            --inFlight;
+            bus.send(answer);
+        });
+        return true;
+    }
+};
+
+// Budgie: budgie-wm owns org.gnome.Shell (with no overview to read) and
+// org.budgie_desktop.BudgieWM; budgie-daemon owns the switcher.
+class FakeBudgie {
+public:
+    FakeBudgie(const PrivateBus& bus, QStringList* events)
+        : wm_(bus.Connect(QStringLiteral("budgie-wm"))), daemon_(bus.Connect(QStringLiteral("budgie-daemon"))) {
+        notGnome.events = events;
+        wm_.registerVirtualObject(QStringLiteral("/org/gnome/Shell"), &notGnome);
+        owns = wm_.registerService(QStringLiteral("org.gnome.Shell")) &&
+               wm_.registerService(QStringLiteral("org.budgie_desktop.BudgieWM"));
+        daemon_.registerVirtualObject(QStringLiteral("/org/budgie_desktop/TabSwitcher"), &switcher);
+        owns = daemon_.registerService(QStringLiteral("org.budgie_desktop.TabSwitcher")) && owns;
+    }
+    ~FakeBudgie() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("budgie-wm"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("budgie-daemon"));
+    }
+
+    FakeShellObject notGnome;  // what the seat would ask GNOME Shell: it must not
+    FakeTabSwitcher switcher;
+    bool owns = false;
+
+private:
+    QDBusConnection wm_;
+    QDBusConnection daemon_;
+};
+
+TEST_F(GnomeShellViewsTest, TakesBudgieForBudgieThoughItOwnsGnomeShellsName) {
+    FakeBudgie budgie(bus_, &events_);
+    ASSERT_TRUE(budgie.owns);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.Address().toUtf8());
+    const auto views = ShellViews::ForSession();
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(PollUntil(*views, [&] { return budgie.switcher.calls >= 3; }))
+        << "the seat did not close Budgie's switcher";
+    views->Release();
+    EXPECT_EQ(events_, QStringList{}) << "the seat asked Budgie for GNOME Shell's overview";
+}
+
+TEST_F(GnomeShellViewsTest, AsksBudgieToCloseItsSwitcherOneCallAtATimeUntilTheRelease) {
+    FakeBudgie budgie(bus_, &events_);
+    budgie.switcher.holdMs = 350;
+    const auto views = MakeBudgieShellViews(*seatBus_);
+    ASSERT_TRUE(PollUntil(*views, [&] { return budgie.switcher.calls >= 3; }));
+    EXPECT_EQ(budgie.switcher.mostInFlight, 1) << "calls pile up on a daemon that answers late";
+    views->Release();
+    ASSERT_TRUE(RunUntil([&] { return budgie.switcher.inFlight == 0; }));
+    const int calls = budgie.switcher.calls;
+    Settle(400);
+    EXPECT_EQ(budgie.switcher.calls, calls) << "the seat goes on closing the switcher after the release";
 }
 
 }  // namespace
