@@ -12,7 +12,7 @@ GNOME_SHELL_LATER=yes gnome_start_session x11 "$1"
 # The shell's name on the bus and the seat's writes of OverviewActive, with their times.
 in_session_spawn dbus-monitor --session "type='signal',member='NameOwnerChanged',arg0='org.gnome.Shell'" \
     "type='method_call',interface='org.freedesktop.DBus.Properties',member='Set',path='/org/gnome/Shell'" \
-    >"$WL_DIR/shell-bus.log"
+    "type='signal',member='PropertiesChanged',path='/org/gnome/Shell'" >"$WL_DIR/shell-bus.log"
 sleep 0.5
 closings() {
     grep -c 'member=Set' "$WL_DIR/shell-bus.log" || true
@@ -45,9 +45,23 @@ wait_until 6 screen_black || fail "not black within 6 s"
 gnome_start_x11_shell
 wait_until 40 shell_owner >/dev/null || fail "GNOME Shell did not come (log: $(tail -n 5 "$WL_DIR/compositor.log"))"
 wait_until 10 eval '(($(closings) > 0))' || fail "the seat started before GNOME Shell never closed its overview"
-appeared=$(grep -m1 'member=NameOwnerChanged' "$WL_DIR/shell-bus.log" | sed -n 's/.*time=\([0-9.]*\).*/\1/p')
-closed=$(grep -m1 'member=Set' "$WL_DIR/shell-bus.log" | sed -n 's/.*time=\([0-9.]*\).*/\1/p')
-note "org.gnome.Shell on the bus to the first overview closed: $(awk -v a="$appeared" -v c="$closed" 'BEGIN {printf "%d ms", (c - a) * 1000}')"
+# The figures: from the name to the seat's first close, and from the name
+# to the shell's first saying that its overview shows.
+time_of() {
+    awk -v what="$1" '/^(signal|method call) / {
+            t = $0; sub(/.*time=/, "", t); sub(/ .*/, "", t)
+            if (what != "opened" && index($0, "member=" what)) { print t; exit }
+            changed = index($0, "member=PropertiesChanged")
+        }
+        what == "opened" && changed && /"OverviewActive"/ { getline; if (/true/) { print t; exit } }' \
+        "$WL_DIR/shell-bus.log"
+}
+appeared=$(time_of NameOwnerChanged)
+opened=$(time_of opened)
+closed=$(time_of Set)
+ms_between() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%d ms", (b - a) * 1000}'; }
+note "org.gnome.Shell on the bus to the first overview closed: $(ms_between "$appeared" "$closed")" \
+    "(the shell said its overview shows $(ms_between "$appeared" "$opened") after its name)"
 stays_black "the overview as the shell started after the seat"
 super_while_locked "Super, the shell started after the seat"
 
