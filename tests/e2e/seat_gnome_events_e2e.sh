@@ -2,9 +2,10 @@
 # NivaraSeat under GNOME Shell 43-48 (X11 mode on Xvfb) when things come in
 # another order than login's: the seat started and locked before the shell
 # (which starts in its overview), the shell replaced (`--replace`) while
-# locked, and a shell stopped (SIGSTOP) that never answers while the seat
-# is released and locked again. Each time the overview is closed while
-# locked and works after release.
+# locked, a shell stopped (SIGSTOP) that never answers while the seat is
+# released and locked again, and the seat killed (SIGKILL) while locked,
+# then a new seat. Each time the overview is closed while locked and works
+# after release: the seat changes nothing in the shell that outlives it.
 # Usage: seat_gnome_events_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/gnome_lib.sh"
 
@@ -85,6 +86,17 @@ process_gone "$seat_pid" && fail "the seat ended while the shell was stopped"
 kill -CONT "$shell_pid"
 stays_black "the shell going on after SIGSTOP"
 super_while_locked "Super after the shell went on"
+
+note "the seat killed (SIGKILL) while locked: the overview opens by its key; a new seat closes it"
+kill -KILL "$seat_pid"
+wait_until 5 process_gone "$seat_pid" || fail "the seat did not end at SIGKILL"
+press_super
+wait_until 5 overview_is true || fail "the Super key does not open the overview after the seat was killed"
+sleep 1.5
+overview_is true || fail "the overview did not stay open after the seat was killed"
+start_session_seat
+stays_black "the overview open as a new seat locks"
+super_while_locked "Super under the new seat"
 
 note "off: the overview opens by its key, and stays"
 orders off
