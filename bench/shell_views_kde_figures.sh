@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The seat under KDE Plasma 5.27 on X11 (KWin compositing on llvmpipe,
-# plasmashell, Xvfb), as the end-to-end test runs it: "on" to a black
-# screen, how long a view stays over the lock after its key (the key to the
-# screen black again, all five keys in turn), "off" to the windows shown
-# again, 20 tries each; then the CPU time of the seat and of KWin over a
-# locked minute, beside the seat locked on bare X11 (Xvfb and openbox).
-#   bench/shell_views_kde_figures.sh [BUILD_DIR]     TRIES=20 IDLE_SECONDS=60 by default
-# (TRIES=0: the CPU figures alone, for a seat built without the shell views, say)
+# The seat under KDE Plasma (5.27 or 6) on X11 (KWin compositing on
+# llvmpipe, plasmashell, Xvfb), as the end-to-end test runs it: "on" to a
+# black screen, how long a view stays over the lock after its key (the key
+# to the screen black again, each view's key in turn), "off" to the windows
+# shown again, 20 tries each; with the seat locked before KWin comes (KWin
+# killed and started again), the time from KWin's name on the session bus to
+# the first view closed, the Overview asked for over D-Bus about every
+# 0.1 s from KWin's start (RESTARTS tries); then the CPU time of the seat and of
+# KWin over a locked minute, beside the seat locked on bare X11 (Xvfb and
+# openbox).
+#   bench/shell_views_kde_figures.sh [BUILD_DIR]     TRIES=20 RESTARTS=5 IDLE_SECONDS=60 by default
+# (TRIES=0 RESTARTS=0: the CPU figures alone, for a seat built without the shell views, say)
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$project/build/default}" && pwd)
 tries=${TRIES:-20}
+restarts=${RESTARTS:-5}
 idle=${IDLE_SECONDS:-60}
 source "$project/tests/e2e/kde_lib.sh"
 for tool in pixel_watch screen_trace; do
@@ -50,6 +55,9 @@ cpu_percent() {
 
 kde_prepare "$build/seat/NivaraSeat"
 kde_start_x11_session
+# KWin's name on the bus and the seat's unloads, with the bus's times.
+in_session_spawn dbus-monitor --session "type='signal',member='NameOwnerChanged',arg0='org.kde.KWin'" \
+    "type='method_call',interface='org.kde.kwin.Effects',member='unloadEffect'" >"$WL_DIR/effects.log"
 trace() {
     "$build/bench/screen_trace" "$@"
 }
@@ -68,8 +76,9 @@ for ((try = 0; try < tries; try++)); do
     black=$(black_at) || fail "not black within 5 s"
     lock+=("$(ms_since "$start" "$black")")
 
-    # One of the five keys: from the key to the screen black again.
-    read -r _ _ keys <<<"${KDE_VIEWS[$((try % ${#KDE_VIEWS[@]}))]}"
+    # One of the views' keys: from the key to the screen black again.
+    kde_view $((try % ${#KDE_VIEWS[@]}))
+    keys=$view_keys
     sleep "0.$((RANDOM % 500))"
     trace 3 >"$WL_OUT/trace" &
     tracer=$!
@@ -98,8 +107,28 @@ for ((try = 0; try < tries; try++)); do
     release+=("$(ms_since "$start" "$lit")")
 done
 
+# bus_ms: the time= of a dbus-monitor line, in milliseconds since the epoch.
+bus_ms() { sed -n 's/.*time=\([0-9]*\)\.\([0-9]\{3\}\).*/\1\2/p'; }
 orders on
 trace 5 black >/dev/null || fail "not black within 5 s"
+appear=()
+for ((try = 0; try < restarts; try++)); do
+    kill -KILL "$KWIN_PID"
+    wait_until 10 eval '! kwin /Effects' || fail "KWin did not go"
+    sleep 1
+    seen=$(wc -l <"$WL_DIR/effects.log")
+    in_session_spawn kwin_x11 --replace 2>>"$WL_DIR/compositor.log"
+    KWIN_PID=$!
+    wait_until 30 eval 'kwin_shortcuts | grep -qx Overview' || fail "KWin's shortcuts are not registered"
+    since() { tail -n +$((seen + 1)) "$WL_DIR/effects.log" | grep -m1 "member=$1"; }
+    wait_until 10 eval 'invoke_shortcut Overview; sleep 0.05; since unloadEffect' ||
+        fail "the seat did not close the Overview of the new KWin"
+    appeared=$(since NameOwnerChanged | bus_ms)
+    closed=$(since unloadEffect | bus_ms)
+    appear+=($((closed - appeared)))
+    kde_wait_shortcuts
+    trace 5 black >/dev/null || fail "the Overview stayed over the lock"
+done
 sleep 2
 seat_kde=$(cpu_percent "$seat_pid" "$idle")
 kwin_locked=$(cpu_percent "$KWIN_PID" "$idle")
@@ -124,12 +153,13 @@ sleep 2
 seat_bare=$(cpu_percent "$x11_seat" "$idle")
 write_orders "$x11_room" shutdown
 
-echo "KDE Plasma 5.27 on X11 (kwin_x11, OpenGL on llvmpipe, plasmashell, Xvfb 1024x768)"
+echo "KDE Plasma $PLASMA_VERSION on X11 (kwin_x11, OpenGL on llvmpipe, plasmashell, Xvfb 1024x768)"
 summary "\"on\" to black" "${lock[@]}"
 summary "a view's key to black again (while locked)" "${view[@]}"
 echo "    (the view drew at least one frame over the lock in $shown of $tries tries; 0 = never seen)"
 ((shown == 0)) || summary "    KWin's own reaction: key to its first frame" "${reaction[@]}"
 ((shown == 0)) || summary "    the view on screen: first frame to black" "${onscreen[@]}"
 summary "\"off\" to the windows shown again" "${release[@]}"
+summary "seat first: KWin's name to the first view closed" "${appear[@]}"
 echo "seat's CPU while locked, ${idle} s: KWin $seat_kde %, bare X11 (Xvfb + openbox) $seat_bare % of one core"
 echo "KWin's CPU over ${idle} s: locked (the seat polling) $kwin_locked %, released $kwin_released %"

@@ -1,15 +1,16 @@
 #pragma once
 
 // The desktop shell's own full-screen views: GNOME Shell's Activities
-// overview, KDE Plasma's Overview, Present Windows and Desktop Grid. The
-// shell draws them above every window, the lock included, with live
+// overview, KDE Plasma's Overview, Present Windows, Desktop Grid and tile
+// editor (kwin_effects.h has them all). The shell draws them above every window, the lock included, with live
 // pictures of the windows under the lock; so while the lock shows, the seat
 // asks the shell over the session bus to keep them closed, and gives every
 // view back the moment the lock is gone. The lock itself stays visual only:
 // no key is grabbed or swallowed.
 //
-// One implementation per shell (shell_views_gnome.cpp, shell_views_kde.cpp),
-// picked by the name the shell owns on the session bus, and followed as the
+// One implementation per shell (shell_views_budgie.cpp for Budgie's Alt+Tab
+// switcher, shell_views_gnome.cpp, shell_views_kde.cpp), picked by the names
+// the shell owns on the session bus, and followed as the
 // shell comes, goes or is replaced (shell_views.cpp); where no shell runs
 // nothing changes or waits.
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # NivaraSeat under KDE Plasma on X11 when things come in another order than
 # login's: the seat started (and locked) before KWin, KWin restarted and
-# killed while locked, and a seat killed while it closed a view, then a new
-# seat. Each time the views stay closed while locked, and KWin ends with the
+# killed while locked, KWin stopped (SIGSTOP) while locked, and a seat killed
+# while it closed a view, then a new seat. Each time the views stay closed while locked, and KWin ends with the
 # effects its configuration says it should have.
 # Usage: seat_kde_events_e2e.sh NIVARA_SEAT
 source "$(dirname "$0")/kde_lib.sh"
@@ -52,6 +52,19 @@ wait_until 10 eval '! kwin /Effects' || fail "KWin did not go"
 kde_start_kwin_x11
 wait_until 6 screen_black || fail "not black after KWin started again"
 opened_while_locked "Meta+W after KWin started again" overview key super+w
+
+note "KWin stopped (SIGSTOP) while locked, asked for a view: it answers nothing, and the seat still releases and locks"
+kill -STOP "$KWIN_PID"
+invoke_shortcut Overview
+orders off
+wait_until 5 eval '! x11_lock_window_mapped' || { kill -CONT "$KWIN_PID"; fail "the seat did not release while KWin answered nothing"; }
+orders on
+wait_until 5 x11_lock_window_mapped || { kill -CONT "$KWIN_PID"; fail "the seat did not lock while KWin answered nothing"; }
+kill -CONT "$KWIN_PID"
+wait_until 10 eval 'no_effect_active || effect_active overview'
+wait_until 6 screen_black || fail "not black once KWin went on"
+stays_black || fail "a view showed over the lock once KWin went on"
+opened_while_locked "Meta+W once KWin went on" overview key super+w
 
 note "a seat killed (SIGKILL) as it closes the Overview, then a new seat: KWin has its views back"
 # An effect the user turned off stays off: KWin's settings say which to load.
