@@ -75,13 +75,37 @@ set_overview true
 stays_black "Set OverviewActive true after the shell was replaced"
 super_while_locked "Super after the shell was replaced"
 
+# x_within COMMAND...: COMMAND against the X server as a program of the
+# session, given up after 3 s (a shell stopped in the middle of a server
+# grab would hold every X client, this test's included).
+x_within() {
+    in_session_command "$@"
+    timeout 3 "${WL_COMMAND[@]}"
+}
+lock_mapped() {
+    local id
+    id=$(x_within xwininfo -root -tree | awk '/"Form1": \("NivaraSeat"/ {print $1; exit}') && [[ -n $id ]] &&
+        x_within xwininfo -id "$id" | grep -q 'Map State: IsViewable'
+}
+# stop_shell: SIGSTOP, at a moment the shell holds no grab of the X server.
+stop_shell() {
+    local try
+    for try in 1 2 3; do
+        kill -STOP "$shell_pid"
+        x_within xdpyinfo >/dev/null && return 0
+        kill -CONT "$shell_pid"
+        sleep 1
+    done
+    fail "the X server does not answer while GNOME Shell is stopped"
+}
+
 note "GNOME Shell stopped (SIGSTOP) never answers: the seat releases and locks again all the same"
-kill -STOP "$shell_pid"
+stop_shell
 set_overview true &
 orders off
-wait_until 6 eval '! x11_lock_window_mapped' || { kill -CONT "$shell_pid"; fail "the seat did not release while the shell was stopped"; }
+wait_until 6 eval '! lock_mapped' || { kill -CONT "$shell_pid"; fail "the seat did not release while the shell was stopped"; }
 orders on
-wait_until 6 x11_lock_window_mapped || { kill -CONT "$shell_pid"; fail "the seat did not lock while the shell was stopped"; }
+wait_until 6 lock_mapped || { kill -CONT "$shell_pid"; fail "the seat did not lock while the shell was stopped"; }
 process_gone "$seat_pid" && fail "the seat ended while the shell was stopped"
 kill -CONT "$shell_pid"
 stays_black "the shell going on after SIGSTOP"
