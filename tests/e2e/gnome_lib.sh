@@ -1,4 +1,4 @@
-# Helpers of the tests and figures under GNOME Shell 43: sourced, not run.
+# Helpers of the tests and figures under GNOME Shell 43 to 48: sourced, not run.
 # The whole shell runs as the session's user, in its X11 mode on Xvfb or as
 # a headless Wayland compositor (the seat through XWayland), with private
 # session and system buses and the administrator's dconf drop-in.

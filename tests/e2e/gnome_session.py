@@ -23,6 +23,7 @@ import dbus
 KEYSYMS = {
     "Super_L": 0xFFEB,
     "Alt_L": 0xFFE9,
+    "Shift_L": 0xFFE1,
     "Tab": 0xFF09,
     "F2": 0xFFBF,
     "Print": 0xFF61,
