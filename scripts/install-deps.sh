@@ -30,7 +30,7 @@ declare -A groups=(
             kwin-x11 kwin-wayland plasma-workspace qtwayland5 $qdbus mesa-utils
             fonts-ipaexfont-gothic libx11-dev libxfixes-dev util-linux procps psmisc xserver-xephyr
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd
-            gnome-shell python3-dbus xterm dconf-cli"
+            gnome-shell python3-dbus xterm dconf-cli budgie-desktop"
     [extra]="libbenchmark-dev strace clang-19 libclang-rt-19-dev dpkg-dev file binutils desktop-file-utils
             libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts python3"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils

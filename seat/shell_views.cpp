@@ -28,6 +28,8 @@ struct Shell {
 
 const std::vector<Shell>& Shells() {
     static const std::vector<Shell> shells{
+        {{QStringLiteral("org.budgie_desktop.BudgieWM"), QStringLiteral("org.budgie_desktop.TabSwitcher")},
+         MakeBudgieShellViews},
         {{QStringLiteral("org.gnome.Shell")}, MakeGnomeShellViews},
         {{QStringLiteral("org.kde.KWin")}, MakeKdeShellViews},
     };

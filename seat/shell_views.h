@@ -8,8 +8,9 @@
 // view back the moment the lock is gone. The lock itself stays visual only:
 // no key is grabbed or swallowed.
 //
-// One implementation per shell (shell_views_gnome.cpp, shell_views_kde.cpp),
-// picked by the name the shell owns on the session bus, and followed as the
+// One implementation per shell (shell_views_budgie.cpp for Budgie's Alt+Tab
+// switcher, shell_views_gnome.cpp, shell_views_kde.cpp), picked by the names
+// the shell owns on the session bus, and followed as the
 // shell comes, goes or is replaced (shell_views.cpp); where no shell runs
 // nothing changes or waits.
 

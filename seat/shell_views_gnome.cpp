@@ -36,6 +36,12 @@ public:
 
     void KeepClosed() override {
         if (!guard_.Keep()) {
+            // A refused call may have left the overview open: one more read
+            // per poll until the shell answers one.
+            if (readAgain_) {
+                readAgain_ = false;
+                ReadOverview();
+            }
             return;
         }
         // Watch first, then read: an overview opened in between is seen by one or the other.
@@ -45,6 +51,7 @@ public:
     }
 
     void Release() override {
+        readAgain_ = false;
         if (!guard_.Release()) {
             return;
         }
@@ -102,12 +109,14 @@ private:
     }
 
     void Refused(bool reading, const QDBusMessage& reply) {
+        readAgain_ = guard_.Kept();
         ReportOnce(QString::fromStdString(
             OverviewRefusal(reading, reply.errorName().toStdString(), reply.errorMessage().toStdString())));
     }
 
     QDBusConnection bus_;
     OverviewGuard guard_;
+    bool readAgain_ = false;
 };
 
 }  // namespace

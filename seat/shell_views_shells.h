@@ -14,6 +14,8 @@
 
 namespace nivara::seat {
 
+// Budgie, told by names of its own: budgie-wm owns org.gnome.Shell too.
+std::unique_ptr<ShellViews> MakeBudgieShellViews(const QDBusConnection& bus);
 // GNOME Shell, owner of org.gnome.Shell.
 std::unique_ptr<ShellViews> MakeGnomeShellViews(const QDBusConnection& bus);
 // KWin, owner of org.kde.KWin.

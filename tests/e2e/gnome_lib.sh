@@ -1,4 +1,4 @@
-# Helpers of the tests and figures under GNOME Shell 43: sourced, not run.
+# Helpers of the tests and figures under GNOME Shell 43 to 48: sourced, not run.
 # The whole shell runs as the session's user, in its X11 mode on Xvfb or as
 # a headless Wayland compositor (the seat through XWayland), with private
 # session and system buses and the administrator's dconf drop-in.
@@ -18,9 +18,20 @@ set_overview() {
     shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<$1>" >/dev/null
 }
 
+# gnome_start_x11_shell: GNOME Shell in its X11 mode on the session's display,
+# replacing the one that runs, if any; shell_pid is its process.
+gnome_start_x11_shell() {
+    session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" "$WL_DCONF" DISPLAY="$E2E_DISPLAY" XDG_SESSION_TYPE=x11 \
+        XDG_CURRENT_DESKTOP=GNOME gnome-shell --x11 --replace 2>>"$WL_DIR/compositor.log"
+    shell_pid=$!
+}
+
 # gnome_start_session x11|wayland SEAT: the shell, in its overview as it
 # starts, and for the mode: shoot (the screen into $WL_OUT/shot.png, with
-# HOLD_KEYS held if set), press_super, push_into_corner, ordinary_window COLOUR.
+# HOLD_KEYS held if set), press_super, tap_keys KEY... (each pressed and
+# released in turn), push_into_corner, ordinary_window COLOUR. With
+# GNOME_SHELL_LATER set (X11 only), the session is made without its shell,
+# for the test to start it with gnome_start_x11_shell.
 gnome_start_session() {
     local mode=$1 xwayland x_display x_authority
     [[ $mode == x11 || $mode == wayland ]] || fail "unknown GNOME Shell mode '$mode' (x11 or wayland)"
@@ -55,11 +66,9 @@ gnome_start_session() {
 
     if [[ $mode == x11 ]]; then
         e2e_start_display 1024x768
-        session_spawn "$WL_BUS" "$WL_SYSTEM_BUS" "$WL_DCONF" DISPLAY="$E2E_DISPLAY" XDG_SESSION_TYPE=x11 \
-            XDG_CURRENT_DESKTOP=GNOME gnome-shell --x11 --replace 2>"$WL_DIR/compositor.log"
-        shell_pid=$!
         printf '%s\n' "DISPLAY=$E2E_DISPLAY" "${WL_BUS}" "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=x11 \
             XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
+        [[ -n ${GNOME_SHELL_LATER:-} ]] || gnome_start_x11_shell
         # With HOLD_KEYS set, the screenshot is taken while they are held
         # (pressed in order, released backwards).
         shoot() {
@@ -71,6 +80,12 @@ gnome_start_session() {
         }
         press_super() {
             DISPLAY=$E2E_DISPLAY xdotool key super
+        }
+        tap_keys() {
+            local key
+            for key; do
+                DISPLAY=$E2E_DISPLAY xdotool key "$key" && sleep 0.3 || return 1
+            done
         }
         # The hot corner is a pressure barrier: the pointer must push into it.
         push_into_corner() {
@@ -96,15 +111,21 @@ gnome_start_session() {
         wait_until 30 test -S "$WL_RUN/wayland-0" || fail "the shell made no Wayland socket"
         printf '%s\n' "DISPLAY=$x_display" "XAUTHORITY=$x_authority" WAYLAND_DISPLAY=wayland-0 "${WL_BUS}" \
             "${WL_SYSTEM_BUS}" "$WL_DCONF" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME >"$WL_ENV"
+        # The shell's screenshots carry an alpha channel, which ImageMagick 7
+        # counts among the channels of region_max: it goes at once (as the
+        # session's user, so that the shell may write the file again).
         shoot() {
             if [[ -n ${HOLD_KEYS:-} ]]; then
                 in_session "$WL_DIR/gnome_session.py" hold-shot "$WL_OUT/shot.png" $HOLD_KEYS
             else
                 in_session "$WL_DIR/gnome_session.py" shot "$WL_OUT/shot.png"
-            fi
+            fi && in_session mogrify -alpha off "$WL_OUT/shot.png"
         }
         press_super() {
             in_session "$WL_DIR/gnome_session.py" keys Super_L >/dev/null
+        }
+        tap_keys() {
+            in_session "$WL_DIR/gnome_session.py" tap "$@"
         }
         push_into_corner() {
             in_session "$WL_DIR/gnome_session.py" corner
@@ -112,6 +133,10 @@ gnome_start_session() {
         ordinary_window() {
             in_session_spawn foot -o "colors.background=$1" cat 2>>"$WL_DIR/foot.log"
         }
+    fi
+    if [[ -n ${GNOME_SHELL_LATER:-} ]]; then
+        note "GNOME Shell $mode to come, session: $(tr '\n' ' ' <"$WL_ENV")"
+        return 0
     fi
     wait_until 40 overview_is true ||
         fail "GNOME Shell did not start in its overview (log: $(tail -n 5 "$WL_DIR/compositor.log"))"

@@ -6,6 +6,7 @@ org.gnome.Screenshot (gdbus cannot own names), and takes input from
 org.gnome.Mutter.RemoteDesktop. Usage:
   gnome_session.py shot FILE                 the whole screen into FILE (PNG)
   gnome_session.py keys KEY...               presses KEY... in order, releases them backwards
+  gnome_session.py tap KEY...                presses and releases each KEY in turn
   gnome_session.py hold-shot FILE KEY...     the same, with a screenshot while they are held
   gnome_session.py corner                    pushes the pointer into the top left corner
   gnome_session.py watch FILE X Y SECONDS [UNTIL]
@@ -19,7 +20,18 @@ import zlib
 
 import dbus
 
-KEYSYMS = {"Super_L": 0xFFEB, "Alt_L": 0xFFE9, "Tab": 0xFF09, "F2": 0xFFBF, "v": 0x76, "Escape": 0xFF1B}
+KEYSYMS = {
+    "Super_L": 0xFFEB,
+    "Alt_L": 0xFFE9,
+    "Shift_L": 0xFFE1,
+    "Tab": 0xFF09,
+    "F2": 0xFFBF,
+    "Print": 0xFF61,
+    "Escape": 0xFF1B,
+    "s": 0x73,
+    "v": 0x76,
+    "w": 0x77,
+}
 
 
 def shoot(bus, path):
@@ -102,6 +114,10 @@ def main():
         # The moment the keys go, for the figures.
         print(time.time_ns(), flush=True)
         press(session, sys.argv[2:])
+    elif what == "tap":
+        for key in sys.argv[2:]:
+            press(session, [key])
+            time.sleep(0.3)
     elif what == "hold-shot":
         press(session, sys.argv[3:], lambda: (time.sleep(0.8), shoot(bus, sys.argv[2])))
     elif what == "corner":

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# NivaraSeat end to end under GNOME Shell 43, the whole shell with its own
+# NivaraSeat end to end under GNOME Shell 43 to 48, the whole shell with its own
 # views: its X11 mode on Xvfb, or a headless Wayland compositor (the seat
 # through XWayland). Two ordinary windows lie under the lock; the
 # Activities overview, which shows live pictures of every window above all
@@ -7,6 +7,9 @@
 # a D-Bus call) while locked, and is open at the lock itself (the shell
 # starts in it). Each time the screen must be black again at once and stay
 # black; after release and after quit the overview must open and stay.
+# The popups the shell gives no way to close (the switcher, the message
+# list, the run dialog, the screenshot tool, quick settings) must not show
+# with the dconf drop-in in place.
 # Usage: seat_gnome_e2e.sh x11|wayland NIVARA_SEAT
 source "$(dirname "$0")/gnome_lib.sh"
 mode=$1
@@ -59,14 +62,36 @@ x11_lock_window_is_override_redirect || fail "the lock window is managed"
 
 # Without the drop-in each of these shows over the lock: the switcher with
 # the windows' icons and names, the message list with the messages, the run
-# dialog. The shell offers no client a way to close them.
-note "the switcher, the message list and the run dialog, their keys turned off by the drop-in"
-for keys in "Alt_L Tab" "Super_L v" "Alt_L F2"; do
+# dialog, quick settings (Super+S from GNOME 44; GNOME 43's Super+S opens the
+# overview, which the seat closes). The shell offers no client a way to
+# close them.
+note "the switcher, the message list, the run dialog and quick settings, their keys turned off by the drop-in"
+for keys in "Alt_L Tab" "Super_L v" "Alt_L F2" "Super_L s"; do
     HOLD_KEYS=$keys screen_black || fail "$keys held: a popup shows over the lock"
     sleep 0.8
     screen_black || fail "$keys: a popup shows over the lock"
 done
 overview_is false || fail "a popup key left the overview open"
+
+# The screenshot tool, opened by Print and switched to its window mode (W),
+# shows every window under the lock at full size, over it.
+note "Print, then the screenshot tool's window mode, its key turned off by the drop-in"
+tap_keys Print w || fail "the keys could not be sent"
+sleep 0.8
+screen_black || fail "Print, W: the screenshot tool shows over the lock"
+tap_keys Escape
+# The keys the drop-in leaves: they save a picture at once and show nothing.
+note "Shift+Print and Alt+Print, left on: a picture saved, nothing over the lock"
+pictures() {
+    find "$WL_DIR/home" -name '*.png' 2>/dev/null | wc -l
+}
+for keys in "Shift_L Print" "Alt_L Print"; do
+    before=$(pictures)
+    HOLD_KEYS=$keys screen_black || fail "$keys held: something shows over the lock"
+    sleep 0.8
+    screen_black || fail "$keys: something shows over the lock"
+    wait_until 5 eval '(($(pictures) > before))' || fail "$keys saved no picture (did the key arrive?)"
+done
 
 note "the Super key while locked"
 opened_by key press_super || fail "the Super key did not open the overview"
