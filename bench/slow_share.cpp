@@ -406,6 +406,13 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGUSR2);
     sigaddset(&signals, SIGRTMIN);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // libfuse installs no handler for an interrupt signal set in Init(), and
+    // the signal's default action would end the server: one that does
+    // nothing but wake the thread.
+    struct sigaction wake{};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    sigaction(kInterruptSignal, &wake, nullptr);
     std::thread(HandleSignals, signals).detach();
 
     fuse_operations operations{};

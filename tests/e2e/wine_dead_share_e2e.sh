@@ -61,5 +61,6 @@ wait_until 5 menu || fail "no tray menu while a poll hangs"
 eval "$(xdotool getwindowgeometry --shell "$(menu)")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_until 8 process_gone "$seat_pid" || fail "the seat did not end within 8 s of ニバラの終了 while a poll hung"
+share_running
 
 echo "PASS: a share that stops answering freezes no Windows seat"
