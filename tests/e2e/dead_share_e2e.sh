@@ -17,8 +17,10 @@ e2e_start_display 1024x768
 e2e_start_desktop
 
 tray_icon() {
-    local tree
-    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    local tray tree
+    # No tray host window, no xwininfo: without a window it waits for a click.
+    tray=$(tray_window) || return 1
+    tree=$(xwininfo -id "$tray" -tree) || return 1
     awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
 }
 

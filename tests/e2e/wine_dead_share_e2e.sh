@@ -28,8 +28,10 @@ X11_PIDS+=("$seat_pid")
 locked() { shown_window Form1 >/dev/null; }
 unlocked() { ! locked; }
 tray_icon() {
-    local tree
-    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    local tray tree
+    # No tray host window, no xwininfo: without a window it waits for a click.
+    tray=$(tray_window) || return 1
+    tree=$(xwininfo -id "$tray" -tree) || return 1
     awk '/explorer.exe/ {print $1; exit}' <<<"$tree" | grep .
 }
 menu() {
