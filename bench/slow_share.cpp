@@ -19,8 +19,9 @@
 //                  the lock manager does not answer
 //
 // Signals: SIGUSR1 stops answering (every operation, under way or new, waits;
-// the client's interrupts still end a call, as an NFS client gives up a call
-// on a fatal signal), SIGUSR2 answers again, SIGRTMIN writes the counts.
+// the client's interrupts still end a call with EINTR, as an NFS client gives
+// up a call on a fatal signal), SIGUSR2 answers again, SIGRTMIN writes the
+// counts. SIGRTMIN+1 is libfuse's, for the interrupts.
 // It runs in the foreground until unmounted (fusermount3 -u, umount) or
 // ended with SIGTERM.
 
@@ -88,6 +89,9 @@ bool gLocks = true;
 bool gLockFails = false;
 std::array<std::atomic<long>, kOperationCount> gCounts{};
 std::atomic<bool> gStopped{false};
+
+// What libfuse sends a thread whose call the client interrupted.
+const int kInterruptSignal = SIGRTMIN + 1;
 
 std::string Backing(const char* path) { return gFolder + path; }
 
@@ -312,6 +316,15 @@ void* Init(fuse_conn_info*, fuse_config* config) {
     config->attr_timeout = timeout;
     config->negative_timeout = timeout;
     config->use_ino = 1;
+    // The kernel's INTERRUPT must reach Begin() through fuse_interrupted():
+    // a caller with a fatal signal (a program that ends while a call of its
+    // hangs) waits for the answer uninterruptibly, so without it the program
+    // would never end while the server is stopped. libfuse 3.17 answers the
+    // INTERRUPT with ENOSYS unless intr is set, and the kernel then sends no
+    // more of them on this mount; 3.14 passed them on without it. The signal
+    // wakes a call that sleeps; it must be none of those the server takes.
+    config->intr = 1;
+    config->intr_signal = kInterruptSignal;
     return nullptr;
 }
 
@@ -393,6 +406,13 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGUSR2);
     sigaddset(&signals, SIGRTMIN);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // libfuse installs no handler for an interrupt signal set in Init(), and
+    // the signal's default action would end the server: one that does
+    // nothing but wake the thread.
+    struct sigaction wake{};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    sigaction(kInterruptSignal, &wake, nullptr);
     std::thread(HandleSignals, signals).detach();
 
     fuse_operations operations{};

@@ -68,9 +68,20 @@ std::optional<MountFacts> MountHolding(const std::string& folder) {
     }
     const std::wstring rootPath(root.data());
     const UINT driveType = ::GetDriveTypeW(rootPath.c_str());
+    // The file system is asked through the folder itself, not through the
+    // root path: Wine 10 gives each Unix mount point as a mounted folder's
+    // root ("Z:\tmp\") and then answers ERROR_DIR_NOT_ROOT for it there.
+    const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
     wchar_t fileSystem[MAX_PATH + 1] = {};
     DWORD flags = 0;
-    if (!::GetVolumeInformationW(rootPath.c_str(), nullptr, 0, nullptr, nullptr, &flags, fileSystem, MAX_PATH + 1)) {
+    const BOOL told =
+        ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, fileSystem, MAX_PATH + 1);
+    ::CloseHandle(handle);
+    if (!told) {
         return std::nullopt;
     }
     MountFacts facts;

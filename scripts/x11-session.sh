@@ -113,8 +113,15 @@ x11_start_desktop() {
     x11_start_window_manager && xsetroot -solid '#3a6ea5' && x11_start_tray
 }
 
+# tray_window: the tray host's window. xdotool's search dies on an X error
+# when a window goes while it walks the tree (Wine makes and drops several
+# while a program starts): the search is made again.
 tray_window() {
-    xdotool search --classname '^panel$' | head -n 1 | grep .
+    local window=
+    for _ in 1 2 3; do
+        window=$(xdotool search --classname '^panel$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
+    done
+    [[ -n $window ]] && echo "$window"
 }
 
 # mapped WINDOW: the window is viewable.

@@ -109,8 +109,10 @@ click_button() {
 # The seat's icon in the tray host. The whole tree is read before it is
 # searched: a reader that stops early would fail the pipeline under pipefail.
 tray_icon() {
-    local tree
-    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    local tray tree
+    # No tray host window, no xwininfo: without a window it waits for a click.
+    tray=$(tray_window) || return 1
+    tree=$(xwininfo -id "$tray" -tree) || return 1
     awk '/"ニバラ　生徒用"/ {print $1; exit}' <<<"$tree" | grep .
 }
 

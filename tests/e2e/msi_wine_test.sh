@@ -74,9 +74,17 @@ arp_entries() {
 shortcut() {
     find -L "$drive_c" -path "*/$2/$1" -print -quit | grep .
 }
-# lnk_field LNK FIELD: one field of lnkinfo's report.
+# lnk_field LNK FIELD: one field of lnkinfo's report. The lnkinfo of Debian
+# 13 (liblnk 20240423) doubles every backslash of a path, Debian 12's
+# (20181227) prints it as it is: a value whose backslashes all come in pairs
+# is taken back to single ones.
 lnk_field() {
-    lnkinfo "$1" | sed -n "s/^\t$2[[:space:]]*: //p"
+    local value
+    value=$(lnkinfo "$1" | sed -n "s/^\t$2[[:space:]]*: //p")
+    if [[ $value == *\\* ]] && ! sed 's/\\\\//g' <<<"$value" | grep -qF '\'; then
+        value=$(sed 's/\\\\/\\/g' <<<"$value")
+    fi
+    printf '%s\n' "$value"
 }
 # The prefix's profile folder bears the user's name, which may hold "nivara"
 # too: it is no leftover.

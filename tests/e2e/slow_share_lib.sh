@@ -18,13 +18,18 @@ share_start() {
     wait_until 10 mountpoint -q "$share" || fail "slow_share did not mount: $(cat "$E2E_TMP/share.log")"
 }
 
-share_stops_answering() { kill -USR1 "$share_pid"; }
-share_answers() { kill -USR2 "$share_pid" 2>/dev/null || true; }
+# A server that has ended (a signal it did not expect) would let every
+# hanging call fail at once: the tests would no longer try a hanging share.
+share_running() {
+    kill -0 "$share_pid" 2>/dev/null || fail "slow_share has ended: $(cat "$E2E_TMP/share.log")"
+}
+share_stops_answering() { share_running && kill -USR1 "$share_pid"; }
+share_answers() { share_running && kill -USR2 "$share_pid"; }
 
 # share_stop [COMMAND...]: the server answers again (or the unmount would
 # wait for it), COMMAND ends what still uses the share, then the unmount.
 share_stop() {
-    share_answers
+    kill -USR2 "$share_pid" 2>/dev/null || true
     "$@"
     fusermount3 -u "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
     kill "$share_pid" 2>/dev/null || true

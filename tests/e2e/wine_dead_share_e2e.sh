@@ -28,8 +28,10 @@ X11_PIDS+=("$seat_pid")
 locked() { shown_window Form1 >/dev/null; }
 unlocked() { ! locked; }
 tray_icon() {
-    local tree
-    tree=$(xwininfo -id "$(tray_window)" -tree) || return 1
+    local tray tree
+    # No tray host window, no xwininfo: without a window it waits for a click.
+    tray=$(tray_window) || return 1
+    tree=$(xwininfo -id "$tray" -tree) || return 1
     awk '/explorer.exe/ {print $1; exit}' <<<"$tree" | grep .
 }
 menu() {
@@ -61,5 +63,6 @@ wait_until 5 menu || fail "no tray menu while a poll hangs"
 eval "$(xdotool getwindowgeometry --shell "$(menu)")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_until 8 process_gone "$seat_pid" || fail "the seat did not end within 8 s of ニバラの終了 while a poll hung"
+share_running
 
 echo "PASS: a share that stops answering freezes no Windows seat"

@@ -52,8 +52,10 @@ seat_released() { ! on_seat shown_window Form1 >/dev/null; }
 # Whole outputs are read before they are searched: a reader that stops early
 # would fail the pipeline under pipefail.
 tray_icon() {
-    local tree
-    tree=$(on_seat xwininfo -id "$(on_seat tray_window)" -tree) || return 1
+    local tray tree
+    # No tray host window, no xwininfo: without a window it waits for a click.
+    tray=$(on_seat tray_window) || return 1
+    tree=$(on_seat xwininfo -id "$tray" -tree) || return 1
     awk '/explorer.exe/ {print $1; exit}' <<<"$tree" | grep .
 }
 console() { on_desk shown_window 'ニバラ　制御プログラム'; }
