@@ -114,6 +114,8 @@ inside() {
     say "the clone in $clone_in"
 
     say "packages (with the network)"
+    # A stage stopped while dpkg worked leaves it to finish first.
+    in_system dpkg --configure -a
     in_system bash "$clone_in/scripts/install-deps.sh" build test extra
     purge_packages
     mkdir "$root$debs_in"
