@@ -19,7 +19,8 @@
 # Everything runs in mount and PID namespaces of its own, so the file systems
 # mounted for the system (proc, sys, dev, dev/pts, dev/shm, /run, /tmp) and
 # every process started in it go when the stage ends, however it ends; the
-# whole stage is bounded by NIVARA_DEBIAN13_LIMIT (default 50m).
+# whole stage is bounded by NIVARA_DEBIAN13_LIMIT (default 30m; it takes 4 to
+# 7 minutes).
 # Usage: scripts/debian13-stage.sh BUILD_DIR
 # NIVARA_JOBS (default: nproc) sets the build's and ctest's parallel jobs.
 set -euo pipefail
@@ -27,7 +28,7 @@ set -euo pipefail
 stage=$(realpath "$0")
 checkout=$(cd "$(dirname "$stage")/.." && pwd)
 root=${NIVARA_DEBIAN13_ROOT:-/var/cache/nivara/debian13}
-limit=${NIVARA_DEBIAN13_LIMIT:-50m}
+limit=${NIVARA_DEBIAN13_LIMIT:-30m}
 jobs=${NIVARA_JOBS:-$(nproc)}
 mirror=http://deb.debian.org/debian
 # The clone's place inside the system, as root's home holds it.
