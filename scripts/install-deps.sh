@@ -2,8 +2,9 @@
 # Installs the Debian packages that Nivara's build, tests and demo need, the
 # ones missing only. Usage: scripts/install-deps.sh [group ...]
 # Groups: build (compile the programs), test (the suites and the demo),
-# extra (benchmarks, fuzzing, packaging and its checks), windows (the cross
-# build, Wine, and the installers with their checks).
+# extra (benchmarks, fuzzing, packaging and its checks, CI's Debian 13
+# system), windows (the cross build, Wine, and the installers with their
+# checks).
 # No group: all of them. Debian 12 (bookworm) and 13 (trixie) get the same
 # toolchain, clang 19 among it (both ship it); the few names that differ
 # between them are picked from the release below.
@@ -32,7 +33,7 @@ declare -A groups=(
             qt6-qpa-plugins sway foot grim xwayland qt6-wayland mutter dbus-daemon dbus-bin passwd
             gnome-shell python3-dbus xterm dconf-cli budgie-desktop"
     [extra]="libbenchmark-dev strace clang-19 libclang-rt-19-dev dpkg-dev file binutils desktop-file-utils
-            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts python3"
+            libfuse3-dev fuse3 gnuplot-nox lintian man-db dex devscripts python3 mmdebstrap iproute2"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils
             wixl msitools liblnk-utils inotify-tools locales python3"
 )

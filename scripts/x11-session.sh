@@ -124,9 +124,10 @@ tray_window() {
     [[ -n $window ]] && echo "$window"
 }
 
-# mapped WINDOW: the window is viewable.
+# mapped WINDOW: the window is viewable. No WINDOW is no window: xwininfo
+# without one waits for a click on the screen, for ever.
 mapped() {
-    xwininfo -id "$1" | grep -q 'Map State: IsViewable'
+    [[ -n $1 ]] && xwininfo -id "$1" | grep -q 'Map State: IsViewable'
 }
 
 # x11_activate WINDOW [XDOTOOL COMMANDS...]: gives WINDOW the focus, then runs
@@ -139,6 +140,7 @@ x11_activate() {
 
 # geometry WINDOW: "X Y WIDTH HEIGHT" of the window, in root coordinates.
 geometry() {
+    [[ -n $1 ]] || return 1
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
 }
@@ -156,15 +158,27 @@ process_gone() {
     ! kill -0 "$1" 2>/dev/null
 }
 
+# window_search ARGS...: the windows that `xdotool search ARGS...` finds, one
+# a line; its status (1: none found). The search dies on an X error
+# (BadWindow) when a window goes while it walks the tree (a box just closed,
+# the window manager's frame of one, a nested X server's window): it is then
+# made again, up to ten times, rather than taken for "none".
+window_search() {
+    local output status
+    for _ in {1..10}; do
+        status=0
+        output=$(xdotool search "$@" 2>&1) || status=$?
+        [[ $output == *"X Error"* ]] || break
+    done
+    grep -x '[0-9][0-9]*' <<<"$output" || true
+    return "$status"
+}
+
 # mapped_window PID TITLE: the first viewable window of process PID whose
 # title is TITLE.
-# xdotool's search dies on an X error when a window goes while it walks the
-# tree (a box just closed); the search is then made again.
 mapped_window() {
-    local window windows=
-    for _ in 1 2 3; do
-        windows=$(xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null) && break
-    done
+    local window windows
+    windows=$(window_search --all --pid "$1" --name "^$2\$") || true
     for window in $windows; do
         mapped "$window" && echo "$window" && return 0
     done

@@ -12,6 +12,9 @@
 # HARDENED is OFF for a build that does not take Debian's hardening flags
 # (the sanitizer build, a Debug build): its programs are not checked for them.
 source "$(dirname "$0")/script_lib.sh"
+# cpack (libarchive) cannot name a file outside ASCII in the C locale: a
+# build folder or TMPDIR below Japanese folders needs a UTF-8 one.
+source "$(dirname "$0")/../scripts/utf8-locale.sh"
 build=$1
 source=$2
 hardened=${3:-ON}
@@ -36,18 +39,25 @@ lintian_tmp=(env TMPDIR=/tmp)
 [[ $hardened != ON ]] || ! grep ' hardening-' "$out/pedantic.log" || fail "lintian finds the programs' hardening lacking"
 
 # check_hardening EXECUTABLE: every feature hardening-check knows, but
-# control-flow protection: no program linked on Debian 12 can show it, as the
-# C runtime's start files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK
-# property and the linker marks a program only when every object has it.
+# control-flow protection: no program linked on Debian 12 or 13 can show it,
+# as the C runtime's start files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK
+# property and the linker marks a program only when every object has it. And
+# branch protection (BTI, PAC) only on arm64: it is AArch64's, dpkg-buildflags
+# gives -mbranch-protection=standard there alone, yet Debian 13's
+# hardening-check asks for it on every architecture.
+hardening_skips=(--nocfprotection)
+if [[ $(dpkg --print-architecture) != arm64 && $(hardening-check --help 2>&1) == *--nobranchprotection* ]]; then
+    hardening_skips+=(--nobranchprotection)
+fi
 check_hardening() {
     if [[ $hardened != ON ]]; then
         echo "--- $1: no hardening check, the build does not take Debian's hardening flags"
         return 0
     fi
-    hardening-check --nocfprotection "$1" >"$out/hardening.txt" 2>&1 ||
+    hardening-check "${hardening_skips[@]}" "$1" >"$out/hardening.txt" 2>&1 ||
         { cat "$out/hardening.txt"; fail "hardening-check fails $1"; }
     cat "$out/hardening.txt"
-    ! grep -v '^ Control flow integrity:' "$out/hardening.txt" | grep ': no' ||
+    ! grep ': no' "$out/hardening.txt" | grep -v '(ignored)$' ||
         fail "hardening-check finds a feature missing in $1"
 }
 

@@ -23,8 +23,21 @@ require_tools test setpriv unshare
 # The check reports every seat of the machine, and other tests run seats of
 # their own: this one runs in a process namespace of its own, with its own
 # /proc, as on a machine of its own (its mounts, too, end with it).
+# unshare makes every mount private from "/" down, which the kernel refuses
+# where "/" is no mount point (in a chroot: "cannot change root filesystem
+# propagation"); there it leaves the propagation as it is, and the test makes
+# private the two mounts it mounts on: /proc (unshare's --mount-proc does)
+# and /tmp, where its shares are mounted, when that is a mount of its own.
 if [[ -z ${CHECK_E2E_ALONE:-} ]]; then
-    exec unshare --pid --fork --mount-proc --kill-child env CHECK_E2E_ALONE=1 bash "$0" "$@"
+    propagation=()
+    if ! mountpoint -q /; then
+        echo "--- / is no mount point (a chroot?): only /proc and /tmp are made private to the test"
+        propagation=(--propagation unchanged)
+    fi
+    exec unshare --pid --fork --mount-proc "${propagation[@]}" --kill-child env CHECK_E2E_ALONE=1 bash "$0" "$@"
+fi
+if ! mountpoint -q /; then
+    ! mountpoint -q /tmp || mount --make-rprivate /tmp || fail "cannot make /tmp private to the test"
 fi
 source "$(dirname "$0")/slow_share_lib.sh"
 

@@ -14,6 +14,13 @@ autostart_entry=/etc/xdg/autostart/nivara-seat.desktop
 
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 require_tools extra dex
+# The packages, /srv/nivara and its order files are the machine's, not the
+# run's: two runs at once (two builds tested side by side) purge each
+# other's packages, remove each other's share and end each other's seat with
+# their orders, or one skips, finding the other's. One run holds them at a
+# time; another waits for it, then finds the machine as it was.
+exec {machine_lock}>/run/lock/nivara-installed-entries.lock
+flock -w 120 "$machine_lock" || fail "another run has held the installed packages for 120 s"
 for package in nivara-seat nivara-desk nivara-check; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok' &&
         skip "$package is installed on this machine already: not touching it"

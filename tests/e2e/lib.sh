@@ -119,7 +119,7 @@ tray_icon() {
 # A window of the display by exact title, viewable and larger than a dot.
 shown_window() {
     local window w
-    for window in $(xdotool search --name "^$1\$"); do
+    for window in $(window_search --name "^$1\$"); do
         mapped "$window" || continue
         read -r _ _ w _ < <(geometry "$window")
         ((w > 8)) && echo "$window" && return 0

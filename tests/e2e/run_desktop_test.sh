@@ -57,7 +57,7 @@ runner=$!
 X11_PIDS+=("$runner")
 # The user's display is this test's own: the console's window is found by its title alone.
 console() { shown_window 'ニバラ　制御プログラム'; }
-seat_windows() { [[ $(xdotool search --name '^NivaraSeat [12] \(demo seat\)$' | wc -l) == 2 ]]; }
+seat_windows() { [[ $(window_search --name '^NivaraSeat [12] \(demo seat\)$' | wc -l) == 2 ]]; }
 wait_until 20 console || { cat "$E2E_TMP/run.out"; fail "the console did not show on the desktop"; }
 wait_until 20 seat_windows || { cat "$E2E_TMP/run.out"; fail "the seats got no windows of their own"; }
 nested_displays() { sed -n 's/^  seat [0-9]* on \(:[0-9]*\), in the window.*/\1/p' "$E2E_TMP/run.out"; }
@@ -71,8 +71,9 @@ locked_in() {
 both_locked() { locked_in "${nested[0]}" && locked_in "${nested[1]}"; }
 sleep 1 # the tray icons settle
 click() {
-    local x y
-    read -r x y _ < <(geometry "$(console)")
+    local window x y
+    window=$(console) || fail "the console's window is gone"
+    read -r x y _ < <(geometry "$window")
     xdotool mousemove $((x + 70)) $((y + $1 + 12)) click 1
 }
 click 8
@@ -95,7 +96,7 @@ wait_until 5 question || fail "no question box"
 x11_activate "$(question)" key Return
 # A seat's windows go with it; closing the console before both are gone would
 # write off over the shutdown.
-seats_gone() { ! DISPLAY=${nested[0]} xdotool search --name '^Form1$' && ! DISPLAY=${nested[1]} xdotool search --name '^Form1$'; }
+seats_gone() { ! DISPLAY=${nested[0]} window_search --name '^Form1$' && ! DISPLAY=${nested[1]} window_search --name '^Form1$'; }
 wait_until 10 seats_gone || fail "the seats did not end on the third button"
 x11_activate "$(console)" key alt+F4
 wait_until 15 process_gone "$runner" || fail "the command did not end with its programs"

@@ -50,8 +50,21 @@ screen_black_but_pointer() {
     shoot && convert "$WL_OUT/shot.png" -fill black -draw "rectangle $((X - 24)),$((Y - 24)) $((X + 24)),$((Y + 24))" \
         "$WL_OUT/masked.png" && [[ $(region_max "$WL_OUT/masked.png" 0 30 1024 738) == 0 ]]
 }
+# colours_near RRGGBB RRGGBB: each channel of the two colours within 8 of
+# the other's. A compositor may draw a window's colour a shade off (mutter 48
+# shows foot's A53A3A as A53838): the test asks which window shows, and the
+# other colours it meets (black, the other windows') lie far from each other.
+colours_near() {
+    local channel difference
+    [[ $1 =~ ^[0-9A-F]{6}$ && $2 =~ ^[0-9A-F]{6}$ ]] || return 1
+    for channel in 0 2 4; do
+        difference=$((16#${1:channel:2} - 16#${2:channel:2}))
+        ((difference >= -8 && difference <= 8)) || return 1
+    done
+}
 shows_colour() {
-    shoot && [[ $(colour_at 512 400) == "$1" ]]
+    local colour
+    shoot && colour=$(colour_at 512 400) && colours_near "$colour" "$1"
 }
 
 note "a focused native window"
