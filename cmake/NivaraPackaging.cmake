@@ -49,8 +49,8 @@ add_custom_target(nivara_package_files ALL DEPENDS ${nivara_gzipped})
 # developers' guide stays with the source.
 file(READ README.md nivara_readme)
 string(REPLACE "](LICENSE)" "](copyright)" nivara_readme "${nivara_readme}")
-string(REPLACE "[CONTRIBUTING.md](CONTRIBUTING.md)" "CONTRIBUTING.md (in the source, not in the packages)"
-    nivara_readme "${nivara_readme}")
+string(REGEX REPLACE "\\[CONTRIBUTING\\.md\\]\\(CONTRIBUTING\\.md(#[^)]*)?\\)"
+    "CONTRIBUTING.md (in the source, not in the packages)" nivara_readme "${nivara_readme}")
 file(WRITE ${nivara_pkg}/README.md "${nivara_readme}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
 

@@ -18,8 +18,8 @@ nivara_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${nivara_win}/LICENSE.txt)
 # rewritten for the zip.
 file(READ ${PROJECT_SOURCE_DIR}/README.md nivara_readme)
 string(REPLACE "](LICENSE)" "](LICENSE.txt)" nivara_readme "${nivara_readme}")
-string(REPLACE "[CONTRIBUTING.md](CONTRIBUTING.md)" "CONTRIBUTING.md (in the source, not in the zip)"
-    nivara_readme "${nivara_readme}")
+string(REGEX REPLACE "\\[CONTRIBUTING\\.md\\]\\(CONTRIBUTING\\.md(#[^)]*)?\\)"
+    "CONTRIBUTING.md (in the source, not in the zip)" nivara_readme "${nivara_readme}")
 file(WRITE ${nivara_win}/README.md "${nivara_readme}")
 nivara_crlf_copy(${nivara_win}/README.md ${nivara_win}/README.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
