@@ -7,74 +7,28 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 
+#include "private_bus.h"
 #include "shell_views_shells.h"
 
 namespace nivara::seat {
 namespace {
 
-// A dbus-daemon of the test's own, ended with it.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (daemon_.waitForReadyRead(10000)) {
-            address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-        }
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished();
-    }
-    const QString& Address() const { return address_; }
-    QDBusConnection Connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
-// Processes events until `done` holds, for at most 10 s.
-bool RunUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(10000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Events for `ms` milliseconds: time for a call that should not come.
-void Settle(int ms) {
-    QTimer settle;
-    settle.setSingleShot(true);
-    settle.start(ms);
-    RunUntil([&] { return !settle.isActive(); });
-}
-
-// Runs the seat's polls (KeepClosed every 100 ms, as while locked) until `done` holds.
-bool PollUntil(ShellViews& views, const std::function<bool()>& done) {
-    QTimer polls;
-    QObject::connect(&polls, &QTimer::timeout, [&views] { views.KeepClosed(); });
-    polls.start(100);
-    return RunUntil(done);
-}
+using test::Holds;
+using test::PollUntil;
+using test::PrivateBus;
+using test::RunUntil;
+using test::Settle;
 
 // What the seat uses of GNOME Shell: the property OverviewActive of
 // /org/gnome/Shell, read and written through org.freedesktop.DBus.Properties,
@@ -165,8 +119,6 @@ private:
     QDBusConnection bus_;
     bool dead_ = false;
 };
-
-bool Holds(const QStringList& events, const QString& event) { return events.contains(event); }
 
 class GnomeShellViewsTest : public ::testing::Test {
 protected:

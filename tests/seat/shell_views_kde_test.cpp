@@ -6,65 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <set>
 
+#include "private_bus.h"
 #include "shell_views_shells.h"
 
 namespace nivara::seat {
 namespace {
 
-// A dbus-daemon of the test's own, ended with it.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (daemon_.waitForReadyRead(10000)) {
-            address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-        }
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished();
-    }
-    const QString& Address() const { return address_; }
-    QDBusConnection Connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
-// Processes events until `done` holds, for at most 10 s.
-bool RunUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(10000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Runs the seat's polls (KeepClosed every 100 ms, as while locked) until `done` holds.
-bool PollUntil(ShellViews& views, const std::function<bool()>& done) {
-    QTimer polls;
-    QObject::connect(&polls, &QTimer::timeout, [&views] { views.KeepClosed(); });
-    polls.start(100);
-    return RunUntil(done);
-}
+using test::Holds;
+using test::PollUntil;
+using test::PrivateBus;
+using test::RunUntil;
+using test::Settle;
 
 // What the seat's part uses of KWin: /Effects and /KWin's reconfigure. Each
 // call it receives and answers goes into `events`, beside the test's own.
@@ -170,8 +132,6 @@ private:
     bool dead_ = false;
 };
 
-bool Holds(const QStringList& events, const QString& event) { return events.contains(event); }
-
 class KdeShellViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -237,10 +197,7 @@ TEST_F(KdeShellViewsTest, TheNextSeatHasKWinLoadWhatAnEarlierOneLeftUnloaded) {
     // KWin with all its views loaded: the next seat asks nothing of the kind.
     events_.clear();
     const auto another = MakeKdeShellViews(*seatBus_);
-    QTimer settle;
-    settle.setSingleShot(true);
-    settle.start(500);
-    RunUntil([&] { return !settle.isActive(); });
+    Settle(500);
     EXPECT_EQ(events_, QStringList{});
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the tests of the seat's shell parts share: a session bus of their
+// own (a dbus-daemon, no display) for stand-in shells, and event loops run
+// until something holds, bounded in time.
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "shell_views.h"
+
+namespace nivara::test {
+
+// A dbus-daemon of the test's own, ended with it. Address() is empty when
+// none could be started.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    const QString& Address() const { return address_; }
+    // A connection of its own, under `name` (unique within the test).
+    QDBusConnection Connect(const QString& name) const;
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// Processes events until `done` holds, for at most 10 s; false when it never did.
+bool RunUntil(const std::function<bool()>& done);
+
+// Events for `ms` milliseconds: time for a call that should not come.
+void Settle(int ms);
+
+// Runs the seat's polls (KeepClosed every 100 ms, as while locked) until `done` holds.
+bool PollUntil(seat::ShellViews& views, const std::function<bool()>& done);
+
+// Whether the stand-in recorded `event`.
+inline bool Holds(const QStringList& events, const QString& event) { return events.contains(event); }
+
+}  // namespace nivara::test
