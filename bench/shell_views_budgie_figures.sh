@@ -16,15 +16,7 @@ tries=${TRIES:-20}
 idle=${IDLE_SECONDS:-30}
 source "$project/tests/e2e/budgie_lib.sh"
 
-now_ns() { date +%s%N; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-summary() {
-    local name=$1 sorted
-    shift
-    sorted=$(printf '%s\n' "$@" | sort -n)
-    printf '%-44s median %4d ms   worst %4d ms   (%d tries: %s)\n' "$name" \
-        "$(sed -n "$((($# + 1) / 2))p" <<<"$sorted")" "$(tail -n 1 <<<"$sorted")" "$#" "$(tr '\n' ' ' <<<"$sorted")"
-}
+source "$project/bench/figures_lib.sh"
 
 budgie_start_session "$build/seat/NivaraSeat"
 in_session_spawn xterm -geometry 60x20 -bg "#3A6EA5" -e cat

@@ -22,27 +22,12 @@ for tool in pixel_watch screen_trace; do
     [[ -x $build/bench/$tool ]] || fail "no $build/bench/$tool: build the benchmarks first"
 done
 
-now_ns() { date +%s%N; }
+source "$project/bench/figures_lib.sh"
 # black_at: the moment (nanoseconds since the epoch) the X screen's pixel at
 # 600,400 turns black, read every millisecond for at most 5 s.
 black_at() { "$build/bench/pixel_watch" 600 400 5 black | tail -n 1 | cut -d' ' -f1; }
 ms_since() { echo $((($2 - $1) / 1000000)); }
 
-# summary NAME MS...: the median (the middle try) and the worst.
-summary() {
-    local name=$1
-    shift
-    (($# > 0)) || { printf '%-46s no tries\n' "$name"; return; }
-    local sorted
-    sorted=$(printf '%s\n' "$@" | sort -n)
-    printf '%-46s median %4d ms   worst %4d ms   (%d tries: %s)\n' "$name" "$(sed -n "$((($# + 1) / 2))p" <<<"$sorted")" \
-        "$(tail -n 1 <<<"$sorted")" "$#" "$(tr '\n' ' ' <<<"$sorted")"
-}
-
-# cpu_ticks PID: user and system time of the process, in clock ticks.
-cpu_ticks() {
-    awk '{print $14 + $15}' "/proc/$1/stat"
-}
 # cpu_percent PID SECONDS: its CPU over the next SECONDS, in % of one core.
 cpu_percent() {
     local before after hz
