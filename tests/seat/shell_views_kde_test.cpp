@@ -186,6 +186,9 @@ TEST_F(KdeShellViewsTest, TheNextSeatHasKWinLoadWhatAnEarlierOneLeftUnloaded) {
         ASSERT_TRUE(PollUntil(*views, [&] { return Holds(events_, QStringLiteral("refused loadEffect overview")); }));
         // The seat ends here, its view refused (as a seat killed at this moment leaves it).
     }
+    // A load it sent at its last poll or on its way out may still be on the
+    // bus: it is refused too before KWin takes loads again.
+    Settle(300);
     ASSERT_EQ(kwin.effects.loaded.count(QStringLiteral("overview")), 0U);
     kwin.effects.refuseLoads = 0;
     events_.clear();
