@@ -92,8 +92,12 @@ works_in() {
 }
 
 # The seat's account with /proc mounted hidepid=invisible in a mount
-# namespace of its own: other accounts' processes are hidden from it.
-as_hidden=(unshare --mount --propagation private -- bash -c 'mount -t proc -o hidepid=invisible proc /proc && exec "$@"'
+# namespace of its own: other accounts' processes are hidden from it. Where
+# "/" is no mount point the propagation stays as it is, as above: /proc is
+# private to the test already, so the new one goes no further.
+hidden_propagation=(--propagation private)
+mountpoint -q / || hidden_propagation=(--propagation unchanged)
+as_hidden=(unshare --mount "${hidden_propagation[@]}" -- bash -c 'mount -t proc -o hidepid=invisible proc /proc && exec "$@"'
     _ "${as_seat[@]}")
 
 # no_lock_left DIR: no lock of the kernel's table on an order file of DIR
