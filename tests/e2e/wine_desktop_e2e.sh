@@ -38,7 +38,9 @@ close_console() {
     case $1 in
         alt+F4) press_in "$(console)" alt+F4 ;;
         minimised)
-            on_desk xdotool windowminimize "$(console)"
+            local window
+            window=$(console) || fail "minimised: the console is not shown"
+            on_desk xdotool windowminimize "$window"
             wait_until 5 eval '! console' || fail "the console did not minimise"
             probe post application close
             ;;
