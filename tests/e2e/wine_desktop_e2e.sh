@@ -40,9 +40,9 @@ close_console() {
         minimised)
             on_desk xdotool windowminimize "$(console)"
             wait_until 5 eval '! console' || fail "the console did not minimise"
-            probe post application close
+            probe post application close || fail "minimised: no taskbar entry to close (did the console end?)"
             ;;
-        *) probe post $1 ;;
+        *) probe post $1 || fail "$1: no window to post to (did the console end?)" ;;
     esac
 }
 
