@@ -58,7 +58,9 @@ msiexec() {
     timeout 120 wine msiexec "$@" </dev/null >>"$E2E_TMP/msiexec.log" 2>&1 || status=$?
     return "$status"
 }
-win_path() { wine winepath -w "$1" 2>/dev/null </dev/null; }
+# A failure says so: in a command substitution it would otherwise end the
+# test without a word (set -e).
+win_path() { wine winepath -w "$1" 2>/dev/null </dev/null || fail "winepath cannot name $1 (status $?)"; }
 readonly kInstallFailure=$((1603 % 256))
 
 # Uninstall entries of Programs and Features, as "name|version|publisher" lines.
