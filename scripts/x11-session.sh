@@ -11,14 +11,28 @@ X11_TMP=$(mktemp -d "${TMPDIR:-/tmp}/nivara-x11.XXXXXX")
 X11_DIRS=()
 
 x11_cleanup() {
-    local pid
+    local pid deadline
     for pid in "${X11_PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    # What has not ended 10 s after SIGTERM (a stopped process, a shell busy
+    # on a loaded machine) is killed: the end of a session never hangs.
+    deadline=$((SECONDS + 10))
     for pid in "${X11_PIDS[@]}"; do
+        while x11_running "$pid" && ((SECONDS < deadline)); do
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$X11_TMP" "${X11_DIRS[@]}"
+}
+
+# x11_running PID: the process is there and has not ended (a child that has
+# ended stays a zombie until it is waited for).
+x11_running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
 }
 
 # Starts a background process and remembers it for the cleanup.

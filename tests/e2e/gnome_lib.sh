@@ -138,7 +138,9 @@ gnome_start_session() {
         note "GNOME Shell $mode to come, session: $(tr '\n' ' ' <"$WL_ENV")"
         return 0
     fi
-    wait_until 40 overview_is true ||
+    # A loaded machine (two cores, the sanitizer build beside it) was seen to
+    # take longer than 40 s to bring up the headless shell.
+    wait_until 90 overview_is true ||
         fail "GNOME Shell did not start in its overview (log: $(tail -n 5 "$WL_DIR/compositor.log"))"
     note "GNOME Shell $mode, session: $(tr '\n' ' ' <"$WL_ENV")"
 }
