@@ -15,7 +15,7 @@
 prefix_home=$(mktemp -d "${TMPDIR:-/tmp}/nivara-wine-check.XXXXXX")
 export NIVARA_E2E_WINEPREFIX=$prefix_home/prefix
 source "$(dirname "$0")/wine_lib.sh"
-trap 'wine_stop; x11_cleanup; rm -rf "$prefix_home"' EXIT
+trap 'wine_stop_both; x11_cleanup; rm -rf "$prefix_home"' EXIT
 CHECK=$1
 SEAT=$2
 require_tools windows localedef python3 iconv script

@@ -13,7 +13,7 @@ require_tools windows inotifywait
 
 # probe ARGS...: the probe's answer, on the console's display.
 probe() {
-    (DISPLAY=$desk_display exec wine "$PROBE" "$@") </dev/null 2>>"$E2E_TMP/wine.log" 7>&- |
+    (DISPLAY=$desk_display WINEPREFIX=$desk_prefix exec wine "$PROBE" "$@") </dev/null 2>>"$E2E_TMP/wine.log" 7>&- |
         tr -d '\r'
 }
 state_is() { [[ $(probe state) == "$1" ]]; }
@@ -50,10 +50,14 @@ mtimes() { stat -c '%n %.9Y' "$room"/data/order{0..4}.ini; }
 
 # Wine's log-off: WM_QUERYENDSESSION and WM_ENDSESSION to every window, then
 # the end of every program that has one. A program that holds up its
-# WM_ENDSESSION (with a box) would hold wineboot for ever: bounded.
+# WM_ENDSESSION (with a box) would hold wineboot for ever: bounded. Both
+# machines log off, the console's first.
 end_session() {
-    (cd "$room" && DISPLAY=$desk_display exec timeout 30 wineboot --end-session) </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&- ||
-        true
+    local display
+    for display in "$desk_display" "$seat_display"; do
+        (cd "$room" && DISPLAY=$display WINEPREFIX=$(wine_prefix_of "$display") exec timeout 30 wineboot --end-session) \
+            </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&- || true
+    done
 }
 
 note "the manifest is read: the buttons draw with the version 6 look"

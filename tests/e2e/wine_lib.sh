@@ -1,14 +1,20 @@
 # Shared helpers of the end-to-end tests under Wine: sourced, not run.
 # Two X servers, as two machines: the seat's (1024 x 768, window manager and
 # tray host) and the console's (800 x 600, window manager), both in one
-# folder, $room, and one Wine prefix and server.
+# folder, $room, each with a Wine prefix and server of its own, as the two
+# machines have: one server's windows on two displays do not mix (Wine 10
+# unmaps a window one display made through the other display's connection,
+# and the program there dies of BadWindow).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_tools windows wine
-# A prefix and server of its own: Wine's tray lives on the display its
-# session starts on, which must be the seat's, and the unit tests' session
-# must not be disturbed.
+# Prefixes and servers of their own, so the unit tests' session is not
+# disturbed. Wine's tray lives on the display its session starts on: the
+# seat's session starts on the seat's display. A plain `wine` runs on the
+# seat's machine.
 unset WINE_SESSION
 export WINEPREFIX=${NIVARA_E2E_WINEPREFIX:-$HOME/.cache/nivara-wine-e2e}
+seat_prefix=$WINEPREFIX
+desk_prefix=$WINEPREFIX-desk
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-session.sh"
 
 room=$E2E_TMP/room
@@ -29,15 +35,30 @@ wait_until 10 root_has _NET_CLIENT_LIST || fail "openbox did not start"
 xsetroot -solid '#3a6ea5'
 desk_display=$E2E_DISPLAY
 
-trap 'wine_stop; x11_cleanup' EXIT
+# Both sessions end with the test (each stop in a subshell: wine_stop forgets
+# the session it ended).
+wine_stop_both() {
+    (WINEPREFIX=$desk_prefix wine_stop)
+    wine_stop
+}
+trap 'wine_stop_both; x11_cleanup' EXIT
 DISPLAY=$seat_display wine_start
+(
+    unset WINE_SESSION
+    DISPLAY=$desk_display WINEPREFIX=$desk_prefix wine_start
+)
+
+# wine_prefix_of DISPLAY: the prefix of the machine that DISPLAY stands for.
+wine_prefix_of() {
+    if [[ $1 == "$desk_display" ]]; then echo "$desk_prefix"; else echo "$seat_prefix"; fi
+}
 
 # run_wine DISPLAY FOLDER PROGRAM [ARGS...]: a Windows program in FOLDER; sets started_pid.
 run_wine() {
     local display=$1 folder=$2
     shift 2
     # Descriptor 7 is the held file's release line: no program may inherit it.
-    (cd "$folder" && DISPLAY=$display exec wine "$@") </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&- &
+    (cd "$folder" && DISPLAY=$display WINEPREFIX=$(wine_prefix_of "$display") exec wine "$@") </dev/null >>"$E2E_TMP/wine.log" 2>&1 7>&- &
     started_pid=$!
     X11_PIDS+=("$started_pid")
 }
@@ -103,11 +124,12 @@ shot() {
 }
 
 # hold_file HELPER N: another Windows program holds order file N open for
-# reading until release_file; the console's broadcast fails on it.
+# reading until release_file; the console's broadcast fails on it. A held
+# file blocks only the programs of the same Wine server: the console's.
 hold_file() {
     rm -f "$E2E_TMP/hold.fifo" "$E2E_TMP/hold.out"
     mkfifo "$E2E_TMP/hold.fifo"
-    (cd "$room" && exec wine "$1" hold-read "data\\order$2.ini") <"$E2E_TMP/hold.fifo" >"$E2E_TMP/hold.out" 2>&1 &
+    (cd "$room" && DISPLAY=$desk_display WINEPREFIX=$desk_prefix exec wine "$1" hold-read "data\\order$2.ini") <"$E2E_TMP/hold.fifo" >"$E2E_TMP/hold.out" 2>&1 &
     holder=$!
     exec 7>"$E2E_TMP/hold.fifo"
     wait_until 15 grep -q ready "$E2E_TMP/hold.out" || fail "the helper did not hold the file"
