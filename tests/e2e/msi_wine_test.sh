@@ -47,8 +47,18 @@ wine_start
 
 room=$E2E_TMP/room
 mkdir -p "$room"
-room_win=$(wine winepath -w "$room" 2>/dev/null </dev/null)
-[[ $room_win == Z:* ]] || fail "no Windows path for $room ($room_win)"
+# win_path PATH: PATH as the prefix's programs name it, through its drive Z:,
+# which Wine maps to "/".
+# WORKAROUND: named here rather than by `wine winepath`, which under the
+# suite's parallel Wine tests failed now and then (status 1, at a different
+# step each time) and ended the test at a step that was not under test.
+[[ $(readlink "$WINEPREFIX/dosdevices/z:") == / ]] || fail "the prefix's Z: is not /"
+win_path() {
+    local path
+    path=$(realpath -ms "$1")
+    printf 'Z:%s\n' "${path//\//\\}"
+}
+room_win=$(win_path "$room")
 drive_c=$WINEPREFIX/drive_c
 
 # msiexec ARGS...: Windows Installer's exit code (Wine passes it modulo 256).
@@ -58,9 +68,6 @@ msiexec() {
     timeout 120 wine msiexec "$@" </dev/null >>"$E2E_TMP/msiexec.log" 2>&1 || status=$?
     return "$status"
 }
-# A failure says so: in a command substitution it would otherwise end the
-# test without a word (set -e).
-win_path() { wine winepath -w "$1" 2>/dev/null </dev/null || fail "winepath cannot name $1 (status $?)"; }
 readonly kInstallFailure=$((1603 % 256))
 
 # Uninstall entries of Programs and Features, as "name|version|publisher" lines.
