@@ -132,20 +132,7 @@ private:
     bool dead_ = false;
 };
 
-class KdeShellViewsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(bus_.Address().isEmpty()) << "no dbus-daemon (scripts/install-deps.sh test)";
-        seatBus_ = std::make_unique<QDBusConnection>(bus_.Connect(QStringLiteral("seat")));
-        ASSERT_TRUE(seatBus_->isConnected());
-    }
-    // Qt keeps named connections for the process: each test has its own bus.
-    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("seat")); }
-
-    PrivateBus bus_;
-    std::unique_ptr<QDBusConnection> seatBus_;
-    QStringList events_;
-};
+class KdeShellViewsTest : public test::StandInBusTest {};
 
 TEST_F(KdeShellViewsTest, LoadsAViewAgainWhenItsCloseIsAnsweredAfterTheRelease) {
     FakeKWin kwin(bus_, QStringLiteral("kwin"), &events_);

@@ -4,12 +4,15 @@
 // own (a dbus-daemon, no display) for stand-in shells, and event loops run
 // until something holds, bounded in time.
 
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "shell_views.h"
 
@@ -31,6 +34,23 @@ public:
 private:
     QProcess daemon_;
     QString address_;
+};
+
+// A test of a seat's shell part: a private bus, the seat's connection to it
+// and the events the stand-in shells record.
+class StandInBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(bus_.Address().isEmpty()) << "no dbus-daemon (scripts/install-deps.sh test)";
+        seatBus_ = std::make_unique<QDBusConnection>(bus_.Connect(QStringLiteral("seat")));
+        ASSERT_TRUE(seatBus_->isConnected());
+    }
+    // Qt keeps named connections for the process: each test has its own bus.
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("seat")); }
+
+    PrivateBus bus_;
+    std::unique_ptr<QDBusConnection> seatBus_;
+    QStringList events_;
 };
 
 // Processes events until `done` holds, for at most 10 s; false when it never did.
