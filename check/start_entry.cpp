@@ -17,7 +17,7 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// "true" and "false" as the specification writes them; "1" and "0" as GLib,
+// "true" and "false" as the Desktop Entry standard writes them; "1" and "0" as GLib,
 // which GNOME reads the entries with, also takes.
 std::optional<bool> Boolean(const std::map<std::string, std::string>& group, const std::string& key) {
     const auto found = group.find(key);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The seat's start entry: on Linux an XDG autostart entry, read as the
-// Desktop Entry specification reads it (the session starts the seat from it
+// freedesktop.org Desktop Entry standard reads it (the session starts the seat from it
 // only when nothing in it says otherwise); on Windows the Startup shortcut,
 // of which only the folder counts.
 

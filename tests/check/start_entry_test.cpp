@@ -1,4 +1,4 @@
-// The seat's start entry as the Desktop Entry specification reads it, and
+// The seat's start entry as the freedesktop.org Desktop Entry standard reads it, and
 // what the check makes of it: whether a session starts the seat from it, and
 // in which folder.
 
