@@ -30,69 +30,13 @@ checkout=$(cd "$(dirname "$stage")/.." && pwd)
 root=${NIVARA_DEBIAN13_ROOT:-/var/cache/nivara/debian13}
 limit=${NIVARA_DEBIAN13_LIMIT:-30m}
 jobs=${NIVARA_JOBS:-$(nproc)}
-mirror=http://deb.debian.org/debian
-# The clone's place inside the system, as root's home holds it.
+# The clone's folder inside the system, as root's home holds it.
 parent_in="/root/private folder/ニバラ debian13"
-clone_in=$parent_in/nivara
+source "$(dirname "$stage")/system-lib.sh"
 debs_in=$parent_in/debs-debian12
-path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 say() {
     echo "=== debian13: $*"
-}
-
-# in_system COMMAND...: COMMAND inside the system as root, with a bare
-# environment, as a root shell there would give it.
-in_system() {
-    chroot "$root" env -i PATH="$path" HOME=/root TERM="${TERM:-dumb}" "$@"
-}
-
-# make_system: the trixie system, made in a folder of its own and moved into
-# place when whole, so a stage stopped halfway leaves no system half made.
-make_system() {
-    [[ -x $root/usr/bin/apt-get ]] && return 0
-    say "making a fresh trixie system in $root"
-    rm -rf "$root.new"
-    mkdir -p "$(dirname "$root")"
-    mmdebstrap --quiet --variant=apt trixie "$root.new" "$mirror"
-    # Services are not started in it: nothing of a running system is there.
-    printf '#!/bin/sh\nexit 101\n' >"$root.new/usr/sbin/policy-rc.d"
-    chmod 755 "$root.new/usr/sbin/policy-rc.d"
-    # The installer writes these on a real machine; mmdebstrap leaves them out.
-    printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root.new/etc/hosts"
-    mv "$root.new" "$root"
-}
-
-# mount_system: the file systems the build and the tests need, in this
-# stage's own mount namespace.
-mount_system() {
-    mount -t proc proc "$root/proc"
-    mount -t sysfs sysfs "$root/sys"
-    mount --bind /dev "$root/dev"
-    mount -t devpts devpts "$root/dev/pts" -o newinstance,ptmxmode=0666,mode=0620
-    mount -t tmpfs tmpfs "$root/dev/shm" -o mode=1777,nosuid,nodev
-    mount -t tmpfs tmpfs "$root/run" -o mode=755,nosuid,nodev
-    mkdir -p "$root/run/lock"
-    chmod 1777 "$root/run/lock"
-    mount -t tmpfs tmpfs "$root/tmp" -o mode=1777,nosuid,nodev
-}
-
-# clone_checkout: the checkout, as .ci/run copies it: the commit checked out,
-# then the working tree's changes over it.
-clone_checkout() {
-    local parent=$root$parent_in clone=$root$clone_in
-    rm -rf "$root/root/private folder"
-    mkdir -p "$parent"
-    chmod 700 "$root/root" "$root/root/private folder" "$parent"
-    git clone -q "$checkout" "$clone"
-    (
-        cd "$checkout"
-        { git diff -z --name-only --diff-filter=d HEAD; git ls-files -z --others --exclude-standard; } |
-            tar --null -T - -cf - | tar -xf - -C "$clone"
-        git diff -z --name-only --diff-filter=D HEAD | (cd "$clone" && xargs -0 -r rm -f --)
-    )
-    git -C "$clone" add -A
-    mkdir -m 700 "$parent/tmp"
 }
 
 # purge_packages: the nivara packages out of the system (an earlier stage
@@ -110,7 +54,6 @@ purge_packages() {
 inside() {
     local build=$1 start=$SECONDS status=0
     mount_system
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
     clone_checkout
     say "the clone in $clone_in"
 
@@ -128,21 +71,18 @@ inside() {
     say "packages in after $((SECONDS - start)) s"
 
     # From here on only loopback: nothing reaches the mirror any more.
-    offline() {
-        unshare --net -- sh -c 'ip link set lo up && exec "$@"' sh chroot "$root" \
-            env -i PATH="$path" HOME=/root TERM="${TERM:-dumb}" TMPDIR="$parent_in/tmp" "$@"
-    }
+    local tmp=TMPDIR=$parent_in/tmp
     say "a seat of the Debian 12 package (no network)"
-    offline bash "$clone_in/scripts/debian13-stage.sh" --seat-once || status=$?
+    offline "$tmp" bash "$clone_in/scripts/debian13-stage.sh" --seat-once || status=$?
     purge_packages
     ((status == 0)) || { say "the installed seat failed"; return "$status"; }
 
     say "ci preset: configure, build, tests (no network)"
     local begin=$SECONDS
-    offline sh -c 'cd "$1" && cmake --preset ci && cmake --build --preset ci -j "$2"' sh "$clone_in" "$jobs"
+    offline "$tmp" sh -c 'cd "$1" && cmake --preset ci && cmake --build --preset ci -j "$2"' sh "$clone_in" "$jobs"
     say "built in $((SECONDS - begin)) s"
     begin=$SECONDS
-    offline sh -c 'cd "$1" && ctest --preset ci -j "$2" </dev/null' sh "$clone_in" "$jobs" || status=$?
+    offline "$tmp" sh -c 'cd "$1" && ctest --preset ci -j "$2" </dev/null' sh "$clone_in" "$jobs" || status=$?
     say "tests ran $((SECONDS - begin)) s, status $status; the stage took $((SECONDS - start)) s"
     return "$status"
 }
@@ -192,7 +132,7 @@ build=$(realpath "$1")
 for tool in mmdebstrap unshare chroot ip cpack timeout; do
     command -v "$tool" >/dev/null || { echo "debian13: $tool is missing (scripts/install-deps.sh extra)" >&2; exit 1; }
 done
-make_system
+make_system trixie
 status=0
 # The stage's own mount and PID namespaces: its mounts and processes end
 # with it, on failure and at the time limit too.
@@ -200,8 +140,5 @@ timeout --kill-after=30 "$limit" unshare --mount --propagation private --pid --f
     bash "$stage" --inside "$build" || status=$?
 ((status != 124)) || say "stopped after $limit"
 # What was mounted lived in the stage's namespace only; nothing may remain.
-if findmnt -rn -o TARGET | grep -F "$root/"; then
-    say "mounts remain below $root"
-    status=1
-fi
+! mounts_left || status=1
 exit "$status"
