@@ -123,7 +123,7 @@ no_lock_left() {
 }
 
 # run_check WHO EXPECTED FOLDER ARGS...: NivaraCheck as WHO (seat, hidden or root)
-# in FOLDER, bounded by 10 s; its status must be EXPECTED and the
+# in FOLDER, bounded by 10 s with its way into FOLDER; its status must be EXPECTED and the
 # room (the backing folder of a share) must be as it was. Output in $out.
 # EXPECTED "ready" is a room with nothing wrong: 0, or 1 when the only WARN
 # is the timed speed (check_only_speed_warns).
@@ -133,7 +133,10 @@ run_check() {
     shift 3
     before=$(check_room_snapshot "$work/room")
     local -n command=as_$who
-    (cd "$folder" && exec timeout 10 "${command[@]}" "$check" "$@") >"$out" 2>&1 || status=$?
+    # The cd is bounded too: on a share that stopped answering it waits for
+    # the server as the check would.
+    timeout 10 bash -c 'cd "$1" && shift && exec "$@"' bash "$folder" "${command[@]}" "$check" "$@" >"$out" 2>&1 ||
+        status=$?
     cat "$out"
     after=$(check_room_snapshot "$work/room")
     if [[ $expected == ready ]]; then
@@ -312,7 +315,8 @@ says "^WARN 20 polls: median [0-9.]+ ms, worst [0-9.]+ ms, [0-9.]+ ms per operat
 
 note "the share stops answering: a FAIL within the 10 s bound, no hang"
 kill -USR1 "$slow_pid"
-run_check seat 2 "$work/slow" --seat
+# Named, not entered: a shell's cd into it would wait for the server itself.
+run_check seat 2 "$work" --seat "$work/slow"
 says "^FAIL The share stopped answering"
 kill -USR2 "$slow_pid"
 
