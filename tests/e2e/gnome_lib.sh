@@ -7,6 +7,26 @@ require_tools test gnome-shell gdbus gsettings dconf xterm
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip "python3-dbus is not installed (scripts/install-deps.sh test)"
 GNOME_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# GNOME Shell starts ibus-daemon itself and the session bus starts programs
+# on demand (the calendar server, evolution's, goa-daemon): none is a child
+# of the test's. An ibus-daemon was seen to stay after its shell and its bus
+# had gone, holding the test's output open, so that ctest waited for it
+# until its timeout after the test had printed PASS. Once the shell and the
+# bus have gone, what is left of the session goes too, found by the session
+# folder in its environment, and nothing else; a program found may end by
+# itself before it is sent its signal.
+gnome_cleanup() {
+    local pid user=$AS_USER
+    x11_cleanup
+    [[ -n ${AS_USER_PREFIX[*]} ]] || user=$(id -un)
+    for pid in $(pgrep -u "$user" 2>/dev/null); do
+        if { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN"; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+}
+trap gnome_cleanup EXIT
+
 # shell_call METHOD ARGS...: a call on the shell's object, as any client of the session.
 shell_call() {
     as_user "$WL_BUS" gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method "$@"

@@ -68,10 +68,19 @@ super_while_locked "Super, the shell started after the seat"
 
 note "GNOME Shell replaced (--replace) while locked"
 old_owner=$(shell_owner)
+before=$(closings)
 gnome_start_x11_shell
 wait_until 40 eval '[[ -n $(shell_owner) && $(shell_owner) != "$old_owner" ]]' || fail "the new shell did not take the name"
-wait_until 40 eval 'overview_is true || overview_is false' || fail "the new shell does not answer"
+# The new shell starts in its overview, as at login, and a Set made while it
+# starts goes into that overview. On a loaded machine it draws the overview a
+# second or two before it says so on the bus, so the screen is looked at once
+# the seat has closed that overview, as for the first shell above.
+wait_until 40 eval '(($(closings) > before))' || fail "the seat never closed the replaced shell's startup overview"
+stays_black "the overview as the replaced shell started"
+before=$(closings)
 set_overview true
+# The log holds this Set too: the seat's close is the one after it.
+wait_until 5 eval '(($(closings) > before + 1))' || fail "the seat did not close the overview after the shell was replaced"
 stays_black "Set OverviewActive true after the shell was replaced"
 super_while_locked "Super after the shell was replaced"
 

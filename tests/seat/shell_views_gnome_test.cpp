@@ -37,6 +37,7 @@ using test::Settle;
 class FakeShellObject : public QDBusVirtualObject {
 public:
     bool overview = false;
+    bool exported = true;  // false: answers as GNOME Shell does before it exports its object
     QStringList* events = nullptr;
     int holdGetsMs = 0;              // Get is answered so late
     int refuseSets = 0;              // so many Set calls are refused first
@@ -48,6 +49,12 @@ public:
         if (call.interface() != QStringLiteral("org.freedesktop.DBus.Properties") ||
             call.arguments().value(1).toString() != QStringLiteral("OverviewActive")) {
             return false;
+        }
+        if (!exported) {
+            events->append(QStringLiteral("no object for ") + call.member());
+            bus.send(call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                           QStringLiteral("Object does not exist at path \"/org/gnome/Shell\"")));
+            return true;
         }
         if (call.member() == QStringLiteral("Get")) {
             events->append(QStringLiteral("Get"));
@@ -90,15 +97,27 @@ public:
     }
 };
 
-// One shell on the private bus, owner of org.gnome.Shell until Die().
+// One shell on the private bus, owner of org.gnome.Shell until Die() or
+// until another shell takes the name from it.
 class FakeShell {
 public:
-    FakeShell(const PrivateBus& bus, const QString& connectionName, QStringList* events)
+    // GNOME Shell takes its name (from the shell it replaces, if any) before
+    // it exports its object; NameFirst leaves the object to Export().
+    enum class Start { ObjectFirst, NameFirst };
+
+    FakeShell(const PrivateBus& bus, const QString& connectionName, QStringList* events,
+              Start start = Start::ObjectFirst)
         : name_(connectionName), bus_(bus.Connect(connectionName)) {
         shell.events = events;
+        shell.exported = start == Start::ObjectFirst;
         bus_.registerVirtualObject(QStringLiteral("/org/gnome/Shell"), &shell);
-        owns = bus_.registerService(QStringLiteral("org.gnome.Shell"));
+        owns =
+            bus_.interface()
+                ->registerService(QStringLiteral("org.gnome.Shell"), QDBusConnectionInterface::ReplaceExistingService,
+                                  QDBusConnectionInterface::AllowReplacement)
+                .value() == QDBusConnectionInterface::ServiceRegistered;
     }
+    void Export() { shell.exported = true; }
     ~FakeShell() { Die(); }
     // The shell ends: its connection closes and the bus drops its name.
     void Die() {
@@ -190,6 +209,38 @@ TEST_F(GnomeShellViewsTest, FollowsAShellThatDiesBetweenTwoCallsAndComesBack) {
     Settle(300);
     EXPECT_TRUE(second.shell.overview);
     EXPECT_EQ(events_, QStringList{});
+}
+
+TEST_F(GnomeShellViewsTest, FollowsAShellThatReplacesTheOldOneAndTakesTheNameBeforeItsObject) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.Address().toUtf8());
+    FakeShell old(bus_, QStringLiteral("shell1"), &events_);
+    const auto views = ShellViews::ForSession();
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(PollUntil(*views, [&] { return Holds(events_, QStringLiteral("answered Get")); }))
+        << events_.join('|').toStdString();
+
+    // `gnome-shell --replace`: the name goes straight to the new shell, which
+    // answers the seat's reads with an error until its object is there.
+    FakeShell replacing(bus_, QStringLiteral("shell2"), &events_, FakeShell::Start::NameFirst);
+    ASSERT_TRUE(replacing.owns);
+    ASSERT_TRUE(RunUntil([&] { return Holds(events_, QStringLiteral("no object for Get")); }))
+        << "the seat did not follow the new owner of the name: " << events_.join('|').toStdString();
+    events_.clear();
+    // The object comes with its overview open, and nothing said about it.
+    replacing.shell.overview = true;
+    replacing.Export();
+    ASSERT_TRUE(PollUntil(*views, [&] { return !replacing.shell.overview; }))
+        << "an overview open as the object came stays open: " << events_.join('|').toStdString();
+    EXPECT_EQ(events_, (QStringList{"Get", "answered Get", "Set false"}));
+
+    // From then on the new shell's signals reach the seat, without a poll.
+    events_.clear();
+    replacing.Open();
+    ASSERT_TRUE(RunUntil([&] { return !replacing.shell.overview; }))
+        << "the seat missed the new shell's signal: " << events_.join('|').toStdString();
+    Settle(300);
+    EXPECT_EQ(events_, QStringList{"Set false"});
+    views->Release();
 }
 
 // budgie-daemon's switcher: StopSwitcher, answered after holdMs.
