@@ -187,6 +187,25 @@ kde_resume_compositing() {
         fail "KWin did not resume compositing"
 }
 
+# kde_tray_items: how many tray icons (StatusNotifierItems) the session's
+# watcher lists; fails while there is no watcher.
+kde_tray_items() {
+    local items
+    items=$(in_session "$QDBUS" org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.kde.StatusNotifierWatcher.RegisteredStatusNotifierItems) || return 1
+    grep -c . <<<"$items" || true
+}
+# kde_start_seat: the seat started (start_session_seat) and up, its tray
+# icon shown by plasmashell. The sanitizer's build of the seat on a loaded
+# machine takes seconds to get there, which no bound on the lock after an
+# order must count.
+kde_start_seat() {
+    local before
+    before=$(kde_tray_items) || fail "plasmashell's tray lists no icons"
+    start_session_seat "$@"
+    wait_until 30 eval '[[ $(kde_tray_items) -gt $before ]]' || fail "the seat's tray icon did not come"
+}
+
 # kde_start_plasmashell: the desktop and its panel, with the tray.
 kde_start_plasmashell() {
     in_session_spawn plasmashell --no-respawn 2>>"$WL_DIR/plasmashell.log"
