@@ -125,19 +125,36 @@ invoke_shortcut() {
 kwin_shortcuts() {
     in_session "$QDBUS" org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.shortcutNames
 }
-# kde_wait_shortcuts: KWin's shortcuts are registered with their keys, the
-# views' among them. Plasma 6 on a fresh home: once plasmashell has started,
-# Present Windows' shortcuts are gone (Ctrl+F9, Ctrl+F10 and Ctrl+F7 do
-# nothing) until the effect is loaded once more: it is, here; called again
-# after plasmashell's start.
+# kde_wait_shortcuts: KWin's shortcuts are registered with their keys, those
+# of the views that this KWin can show among them.
 kde_wait_shortcuts() {
+    local view view_effect view_shortcut view_keys
     wait_until 20 eval 'kwin_shortcuts | grep -qx "Walk Through Windows"' ||
         fail "KWin's global shortcuts are not registered"
-    if ! kwin_shortcuts | grep -qx Expose && [[ $(kwin /Effects org.kde.kwin.Effects.isEffectSupported windowview) == true ]]; then
-        kwin /Effects org.kde.kwin.Effects.unloadEffect windowview >/dev/null
-        kwin /Effects org.kde.kwin.Effects.loadEffect windowview >/dev/null
-        wait_until 10 eval 'kwin_shortcuts | grep -qx Expose' || fail "Present Windows' shortcuts are not registered"
-    fi
+    for view in "${!KDE_VIEWS[@]}"; do
+        kde_view "$view"
+        [[ $(kwin /Effects org.kde.kwin.Effects.isEffectSupported "$view_effect") == true ]] || continue
+        wait_until 10 eval 'kwin_shortcuts | grep -qxF "$view_shortcut"' ||
+            fail "KWin's shortcut $view_shortcut ($view_keys) is not registered"
+    done
+}
+
+# kde_update_settings: the upgrade steps of the settings that KDE ships for
+# kconf_update, done on the fresh home before KWin starts, as an earlier
+# login of the account would have done them. At an account's first login
+# kded runs them beside a KWin already up, and Plasma 6's
+# kwin-6.1-remove-gridview-expose-shortcuts (meant for Plasma 5's keys) then
+# deletes the shortcuts that the Window View effect has just registered:
+# Ctrl+F9, Ctrl+F10 and Ctrl+F7 do nothing from a moment that depends on the
+# machine's load, before, between or after the test's keys. Plasma 6 on X11
+# needs kglobalacceld up first (kde_start_shortcuts); under Wayland its
+# shortcuts are KWin's own, and none are there yet to delete.
+kde_update_settings() {
+    local updater=/usr/lib/x86_64-linux-gnu/libexec/kf$PLASMA_MAJOR/kconf_update
+    [[ -x $updater ]] || skip "kconf_update is not installed (libkf${PLASMA_MAJOR}config-bin, which plasma-workspace needs)"
+    "$@" "$updater" 2>>"$WL_DIR/kconf_update.log" || fail "kconf_update failed: $(cat "$WL_DIR/kconf_update.log")"
+    [[ $PLASMA_MAJOR == 5 ]] || grep -q 'kwin-6.1-remove-gridview-expose-shortcuts' "$WL_DIR/home/.config/kconf_updaterc" ||
+        fail "kconf_update did not do KWin's upgrade steps: $(cat "$WL_DIR/kconf_update.log")"
 }
 
 # kde_start_shortcuts: Plasma 6 starts its global shortcuts' daemon itself
@@ -168,6 +185,25 @@ kde_resume_compositing() {
     fi
     wait_until 20 eval '[[ $(kwin /Compositor org.kde.kwin.Compositing.active) == true ]]' ||
         fail "KWin did not resume compositing"
+}
+
+# kde_tray_items: how many tray icons (StatusNotifierItems) the session's
+# watcher lists; fails while there is no watcher.
+kde_tray_items() {
+    local items
+    items=$(in_session "$QDBUS" org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.kde.StatusNotifierWatcher.RegisteredStatusNotifierItems) || return 1
+    grep -c . <<<"$items" || true
+}
+# kde_start_seat: the seat started (start_session_seat) and up, its tray
+# icon shown by plasmashell. The sanitizer's build of the seat on a loaded
+# machine takes seconds to get there, which no bound on the lock after an
+# order must count.
+kde_start_seat() {
+    local before
+    before=$(kde_tray_items) || fail "plasmashell's tray lists no icons"
+    start_session_seat "$@"
+    wait_until 30 eval '[[ $(kde_tray_items) -gt $before ]]' || fail "the seat's tray icon did not come"
 }
 
 # kde_start_plasmashell: the desktop and its panel, with the tray.
@@ -280,6 +316,7 @@ kde_start_x11_bus() {
     wl_start_bus 2>>"$WL_DIR/bus.log"
     kde_write_env DISPLAY="$DISPLAY" XDG_SESSION_TYPE=x11
     kde_start_shortcuts
+    kde_update_settings in_session
 }
 
 # kde_start_x11_session: Plasma on X11 on a fresh Xvfb: KWin compositing,
@@ -318,6 +355,8 @@ kde_start_wayland_session() {
     cp "$(command -v kwin_wayland)" "$WL_DIR/kwin_wayland"
     chmod 755 "$WL_DIR/kwin_wayland"
     wl_start_bus 2>>"$WL_DIR/bus.log"
+    kde_update_settings as_user "$WL_BUS" "$WL_SYSTEM_BUS" XDG_CURRENT_DESKTOP=KDE \
+        KDE_SESSION_VERSION="$PLASMA_MAJOR" "$@"
     cat >"$WL_DIR/session.sh" <<EOS
 #!/bin/sh
 env >"$WL_ENV.part" && mv "$WL_ENV.part" "$WL_ENV"

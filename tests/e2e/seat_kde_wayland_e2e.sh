@@ -33,7 +33,7 @@ offered=false
 effect_loaded overview && offered=true
 
 loaded_before=$(loaded_effects)
-start_session_seat
+kde_start_seat
 if [[ $offered == true ]]; then
     note "released: every view opens by its key"
     for view in "${!KDE_VIEWS[@]}"; do
