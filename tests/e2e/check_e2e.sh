@@ -312,7 +312,10 @@ says "^WARN 20 polls: median [0-9.]+ ms, worst [0-9.]+ ms, [0-9.]+ ms per operat
 
 note "the share stops answering: a FAIL within the 10 s bound, no hang"
 kill -USR1 "$slow_pid"
-run_check seat 2 "$work/slow" --seat
+# Named on the command line, not entered: a cd into the share that stopped
+# answering waits as long as it does, outside the check's bound, unless the
+# kernel still holds the share's attributes from the last run.
+run_check seat 2 "$work" --seat "$work/slow"
 says "^FAIL The share stopped answering"
 kill -USR2 "$slow_pid"
 
