@@ -2,9 +2,10 @@
 
 // Work on a share that may stop answering: each piece runs on a thread of its
 // own and is waited for up to a deadline, as the seat's poll worker gives up
-// a poll. A piece that does not answer is left to end with the process (a
-// call into a dead share cannot be cancelled); the process then ends with
-// EndNow once its report is written, without waiting for it.
+// a poll. A piece that answers is waited for to its end; one that does not is
+// left to end with the process (a call into a dead share cannot be
+// cancelled); the process then ends with EndNow once its report is written,
+// without waiting for it.
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +59,7 @@ std::optional<Result> RunWithDeadlinePerAnswer(std::function<Result(const std::f
     };
     // The worker holds the shared state and its work: both outlive this call.
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, work = std::move(work)] {
+    std::thread worker([shared, work = std::move(work)]() mutable {
         const std::function<void()> answered = [shared] {
             const std::lock_guard<std::mutex> lock(shared->mutex);
             ++shared->answers;
@@ -71,12 +72,16 @@ std::optional<Result> RunWithDeadlinePerAnswer(std::function<Result(const std::f
         } catch (...) {
             error = std::current_exception();
         }
+        // What the work holds goes before the piece counts as done: its end
+        // (a file closed on a share that stopped answering) falls within the
+        // deadline too, and nothing after it meets the share.
+        work = nullptr;
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->result = std::move(result);
         shared->error = error;
         shared->finished = true;
         shared->done.notify_one();
-    }).detach();
+    });
     const auto end = std::chrono::steady_clock::now() + total;
     std::unique_lock<std::mutex> lock(shared->mutex);
     while (!shared->finished) {
@@ -84,9 +89,16 @@ std::optional<Result> RunWithDeadlinePerAnswer(std::function<Result(const std::f
         const auto limit = std::min(std::chrono::steady_clock::now() + deadline, end);
         if (!shared->done.wait_until(lock, limit, [&] { return shared->finished || shared->answers != seen; })) {
             detail::MarkHanging();
+            worker.detach();
             return std::nullopt;
         }
     }
+    lock.unlock();
+    // A worker that is done ends at once. Waited for, it is gone before the
+    // process ends: under Wine 10 a thread that the system ends with the
+    // process can end it first, with status 0, and the process's status is
+    // lost.
+    worker.join();
     if (shared->error) {
         std::rethrow_exception(shared->error);
     }

@@ -10,6 +10,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/utf8-locale.sh"
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/nivara-wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# WORKAROUND: Debian 13's Wine 10 (10.0~repack-6) aborts as it starts
+# ("free(): invalid pointer") whenever TMPDIR is set, to any value, and
+# /run/user/UID is missing (root at a console, a chroot, a CI job: no login
+# session), where Debian's own patch then looks for the server's folder.
+# Wine's programs need no TMPDIR (their TEMP is the prefix's): the variable
+# stays this shell's but leaves the environment of what it starts from here.
+export -n TMPDIR
 
 # Starts the session, or joins the one a caller started (WINE_SESSION=1).
 wine_start() {

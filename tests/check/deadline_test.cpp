@@ -1,7 +1,8 @@
 // Work on a share that may stop answering: a slow share that answers each
 // step is waited for, one that stops is given up at the step's deadline,
-// an error comes back to the caller, and a worker given up goes on safely
-// with what it owns after the caller has gone.
+// an error comes back to the caller, a worker that answered has ended when
+// the answer comes, and a worker given up goes on safely with what it owns
+// after the caller has gone.
 
 #include "deadline.h"
 
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "file_error.h"
 
@@ -74,6 +76,27 @@ TEST(RunWithDeadlinePerAnswer, BoundsTheWholeHoweverSteadyTheAnswers) {
         300ms, 500ms);
     stop->store(true);
     EXPECT_FALSE(result.has_value());
+}
+
+TEST(RunWithDeadline, HasEndedAWorkerThatAnswered) {
+    // What the work owns goes with its thread, slowly here: a caller that
+    // has its answer finds it gone, so no thread of an answered piece is
+    // left running when the process ends.
+    struct SlowToGo {
+        explicit SlowToGo(std::shared_ptr<std::atomic<bool>> flag) : gone(std::move(flag)) {}
+        SlowToGo(const SlowToGo&) = delete;
+        SlowToGo& operator=(const SlowToGo&) = delete;
+        std::shared_ptr<std::atomic<bool>> gone;
+        ~SlowToGo() {
+            std::this_thread::sleep_for(200ms);
+            gone->store(true);
+        }
+    };
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto owned = std::make_shared<SlowToGo>(gone);
+    const auto result = RunWithDeadline<int>([owned = std::move(owned)] { return 1; }, 2s);
+    EXPECT_EQ(result, std::optional<int>(1));
+    EXPECT_TRUE(gone->load());
 }
 
 TEST(RunWithDeadline, GivesTheWorksErrorToTheCaller) {

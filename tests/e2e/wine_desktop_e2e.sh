@@ -136,13 +136,28 @@ for how in "application close" "application sc-close" "form close" "form sc-clos
     all_files off || fail "$how: the files do not all hold off"
 done
 
-note "the seat never takes the focus, and a stay-on-top window opened over the lock stays over it"
+# The seat's display's tray host ends (it is this shell's child: ended, it
+# stays a zombie until waited for).
+stop_tray_host() {
+    kill "$X11_TRAY_PID"
+    wait_until 10 eval '! x11_running "$X11_TRAY_PID"' || fail "the tray host did not end"
+}
+
+note "a seat started before its tray host shows its icon once the host is up, and again in a restarted one"
 write_orders "$room" off
+stop_tray_host
 run_wine "$seat_display" "$room" "$SEAT"
 seat_pid=$started_pid
+wait_until 15 on_seat window_search --name '^Form1$' || fail "the seat made no window"
+on_seat x11_start_tray || fail "the tray host did not start"
+wait_until 10 tray_icon || fail "no tray icon in a tray host started after the seat"
+stop_tray_host
+on_seat x11_start_tray || fail "the tray host did not start again"
 # The student's window opens on a running seat: under Wine the docking of a
 # new tray icon takes the X focus for a moment.
-wait_until 10 tray_icon || fail "no tray icon"
+wait_until 10 tray_icon || fail "no tray icon in the restarted tray host"
+
+note "the seat never takes the focus, and a stay-on-top window opened over the lock stays over it"
 run_wine "$seat_display" "$room" "$PROBE" window NivaraFocus normal
 wait_until 10 seat_focus_is NivaraFocus || fail "the student's window did not take the focus"
 focus_log_start=$(($(wc -l <"$E2E_TMP/wine.log") + 1))

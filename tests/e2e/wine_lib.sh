@@ -24,14 +24,7 @@ e2e_start_desktop
 xsetroot -solid '#3a6ea5'
 seat_display=$E2E_DISPLAY
 e2e_start_display 800x600
-# WORKAROUND: Alt+F4 reaches the console itself, as on Windows, where the
-# window's own default handling closes it; openbox's binding of it is left
-# out on this display. Openbox grabs the keyboard for a key it binds, and on
-# the grab Wine 10 unmaps its pointer-clipping window, which explorer.exe made
-# on the seat's display: the console, on the other display, dies of BadWindow.
-sed '/<keybind key="A-F4">/,/<\/keybind>/d' /etc/xdg/openbox/rc.xml >"$E2E_TMP/openbox-desk.xml"
-x11_spawn openbox --sm-disable --config-file "$E2E_TMP/openbox-desk.xml" >/dev/null 2>&1
-wait_until 10 root_has _NET_CLIENT_LIST || fail "openbox did not start"
+x11_start_window_manager || fail "openbox did not start"
 xsetroot -solid '#3a6ea5'
 desk_display=$E2E_DISPLAY
 
