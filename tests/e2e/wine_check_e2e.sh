@@ -24,8 +24,10 @@ room_win=$(wine winepath -w "$room" 2>/dev/null </dev/null)
 [[ $room_win == Z:* ]] || fail "no Windows path for $room ($room_win)"
 
 # The Japanese locale, made for this test where the machine has none: Wine
-# takes the user's interface language from the Unix locale it runs in.
-japanese_env=(LANG=ja_JP.UTF-8)
+# takes the user's interface language from the Unix locale it runs in. Set
+# as LC_ALL, which outweighs the LC_ALL=C.UTF-8 that a shell without a
+# locale gets from utf8-locale.sh.
+japanese_env=(LC_ALL=ja_JP.UTF-8)
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
     localedef -i ja_JP -f UTF-8 "$E2E_TMP/ja_JP.UTF-8" 2>>"$E2E_TMP/localedef.log" ||
         skip "no Japanese locale could be made (the locales package: scripts/install-deps.sh windows)"
