@@ -40,7 +40,9 @@ ended_with() {
 # A seat reading order7.ini, as the helper holds it: the console's broadcast
 # stops there with the sharing violation.
 hold_file7() {
-    rm -f "$E2E_TMP/hold.fifo"
+    # The last hold's "ready" goes first: the helper's output is emptied only
+    # once it runs, after this shell has begun to look for its "ready".
+    rm -f "$E2E_TMP/hold.fifo" "$E2E_TMP/hold.out"
     mkfifo "$E2E_TMP/hold.fifo"
     "$HELPER" hold-read "$room/data/order7.ini" <"$E2E_TMP/hold.fifo" >"$E2E_TMP/hold.out" 2>&1 &
     holder=$!
