@@ -76,7 +76,7 @@ clone_checkout() {
     mkdir -m 700 "$parent/tmp"
 }
 
-# mounts_left: says so, and fails, when anything is still mounted below the
+# mounts_left: true, and says so, when anything is still mounted below the
 # system once its namespace has ended.
 mounts_left() {
     if findmnt -rn -o TARGET | grep -F "$root/"; then

@@ -12,18 +12,10 @@ GNOME_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # of the test's. An ibus-daemon was seen to stay after its shell and its bus
 # had gone, holding the test's output open, so that ctest waited for it
 # until its timeout after the test had printed PASS. Once the shell and the
-# bus have gone, what is left of the session goes too, found by the session
-# folder in its environment, and nothing else; a program found may end by
-# itself before it is sent its signal.
+# bus have gone, what is left of the session goes too.
 gnome_cleanup() {
-    local pid user=$AS_USER
     x11_cleanup
-    [[ -n ${AS_USER_PREFIX[*]} ]] || user=$(id -un)
-    for pid in $(pgrep -u "$user" 2>/dev/null); do
-        if { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN"; then
-            kill "$pid" 2>/dev/null || true
-        fi
-    done
+    wl_end_session_programs
 }
 trap gnome_cleanup EXIT
 

@@ -215,18 +215,9 @@ kde_start_plasmashell() {
 
 # The session bus starts programs on demand (kglobalaccel, kded, the
 # activity manager) that are no children of the test's: at the end they go
-# too, found by the session folder in their environment, and nothing else.
-# A program found may end by itself before it is sent its signal (the
-# session's programs end together once the first goes): under set -e a
-# failed kill would turn a test that passed into a failure.
+# too.
 kde_cleanup() {
-    local pid user=$AS_USER
-    [[ -n ${AS_USER_PREFIX[*]} ]] || user=$(id -un)
-    for pid in $(pgrep -u "$user" 2>/dev/null); do
-        if { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN"; then
-            kill "$pid" 2>/dev/null || true
-        fi
-    done
+    wl_end_session_programs
     x11_cleanup
 }
 trap kde_cleanup EXIT

@@ -24,6 +24,22 @@ wl_prepare() {
     fi
 }
 
+# wl_end_session_programs: ends the programs of this session that are no
+# children of the test's (the session bus starts some on demand; a shell
+# starts others itself), found by the session folder in their environment,
+# and nothing else. A program found may end by itself before it is sent its
+# signal (the session's programs end together once the first goes): under
+# set -e a failed kill would turn a test that passed into a failure.
+wl_end_session_programs() {
+    local pid user=$AS_USER
+    [[ -n ${AS_USER_PREFIX[*]} ]] || user=$(id -un)
+    for pid in $(pgrep -u "$user" 2>/dev/null); do
+        if { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$WL_RUN"; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+}
+
 # session_command [-C DIR] VAR=VALUE... COMMAND...: sets WL_COMMAND to COMMAND
 # as the session's account, with a bare environment plus the given variables.
 session_command() {
